@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds labelsheet twice (plain, and with
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both
+# builds. Any failure, or any sanitizer report, fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+
+run_suite() {
+  local name=$1; shift
+  local dir="$root/build-$name"
+  echo "== $name build"
+  cmake -S "$root" -B "$dir" -G Ninja -DLABELSHEET_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $name tests"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+}
+
+run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite asan -DCMAKE_BUILD_TYPE=Debug -DLABELSHEET_SANITIZE=ON
+
+if [ -x scripts/fuzz.sh ]; then
+  bash scripts/fuzz.sh
+fi

@@ -1,0 +1,89 @@
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "platform/system/services.h"
+#include "platform/text/cp1252.h"
+
+namespace platform {
+namespace {
+
+QMessageBox::Icon qtIcon(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Stop: return QMessageBox::Critical;
+    case BoxIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class MachineServices final : public Services {
+ public:
+  BoxAnswer messageBox(const MessageBoxRequest& request) override {
+    if (!qApp) return request.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+    QMessageBox box(qtIcon(request.icon), text::toQString(request.title),
+                    text::toQString(request.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setWindowModality(request.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
+    if (request.buttons == BoxButtons::YesNo) {
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+    } else {
+      box.setStandardButtons(QMessageBox::Ok);
+    }
+    int answer = box.exec();
+    if (request.buttons == BoxButtons::YesNo) {
+      return answer == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    }
+    return BoxAnswer::Ok;
+  }
+
+  void beep() override {
+    if (qApp) QApplication::beep();
+  }
+
+  ScreenMetrics screenMetrics() override {
+    ScreenMetrics m;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      m.width = screen->geometry().width();
+      m.height = screen->geometry().height();
+    }
+    if (qApp) {
+      QStyle* style = QApplication::style();
+      m.captionHeight = style->pixelMetric(QStyle::PM_TitleBarHeight);
+      m.frameHeight = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+      m.hScrollHeight = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    return m;
+  }
+
+  LocalTime now() override {
+    QDateTime t = QDateTime::currentDateTime();
+    QDate d = t.date();
+    QTime c = t.time();
+    return LocalTime{d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec() / 10};
+  }
+
+  std::string tempFolder() override {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = (dir && *dir) ? dir : "/tmp";
+    if (folder.back() != '/') folder.push_back('/');
+    return folder;
+  }
+};
+
+}  // namespace
+
+Services& machineServices() {
+  static MachineServices instance;
+  return instance;
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+// The services of the machine and the user that the program relies on:
+// message boxes, the beep, screen metrics, the clock and the temporary
+// folder. Everything reaches them through services(), the one seam that a
+// test replaces (ScopedServices) to answer or read them while the real code
+// path runs.
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class BoxIcon { None, Information, Question, Warning, Stop };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Yes, No };
+
+struct MessageBoxRequest {
+  std::string text;   // Windows-1252
+  std::string title;  // Windows-1252; "" for an empty title
+  BoxIcon icon = BoxIcon::None;
+  BoxButtons buttons = BoxButtons::Ok;
+  bool systemModal = true;
+};
+
+struct ScreenMetrics {
+  int width = 0;           // SM_CXSCREEN
+  int height = 0;          // SM_CYSCREEN
+  int captionHeight = 0;   // SM_CYCAPTION
+  int frameHeight = 0;     // SM_CYFRAME
+  int hScrollHeight = 0;   // SM_CYHSCROLL
+};
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class Services {
+ public:
+  virtual ~Services() = default;
+  // Shows a modal box owned by the active window and waits for the answer.
+  virtual BoxAnswer messageBox(const MessageBoxRequest& request) = 0;
+  virtual void beep() = 0;
+  virtual ScreenMetrics screenMetrics() = 0;
+  virtual LocalTime now() = 0;
+  // $TMPDIR, else /tmp; always ending with '/'.
+  virtual std::string tempFolder() = 0;
+};
+
+// The services in force: the machine's own unless a ScopedServices is alive.
+Services& services();
+
+// The real services of this machine (Qt for boxes, beep and screen).
+Services& machineServices();
+
+// Puts other services in force for its lifetime (tests).
+class ScopedServices {
+ public:
+  explicit ScopedServices(Services& replacement);
+  ~ScopedServices();
+  ScopedServices(const ScopedServices&) = delete;
+  ScopedServices& operator=(const ScopedServices&) = delete;
+
+ private:
+  Services* previous_;
+};
+
+// Convenience forms used all over the program.
+BoxAnswer messageBox(const std::string& text, const std::string& title, BoxIcon icon,
+                     BoxButtons buttons = BoxButtons::Ok);
+void beep();
+
+}  // namespace platform

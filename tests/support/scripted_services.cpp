@@ -1,0 +1,29 @@
+#include "support/scripted_services.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace testing_support {
+
+ScriptedServices::ScriptedServices() : scope_(*this) {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/labelsheet-test-XXXXXX";
+  if (char* made = ::mkdtemp(pattern.data())) temp = std::string(made) + "/";
+}
+
+ScriptedServices::~ScriptedServices() {
+  if (!temp.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(temp, ignored);
+  }
+}
+
+platform::BoxAnswer ScriptedServices::messageBox(const platform::MessageBoxRequest& request) {
+  boxes.push_back(request);
+  if (request.buttons != platform::BoxButtons::YesNo) return platform::BoxAnswer::Ok;
+  if (answers.empty()) return platform::BoxAnswer::No;
+  platform::BoxAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace testing_support
