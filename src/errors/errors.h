@@ -6,6 +6,7 @@
 // the process ends with exit code 0.
 
 #include <optional>
+#include <source_location>
 #include <string>
 
 namespace errors {
@@ -48,3 +49,66 @@ std::string kindDescription(int gencode);
 RunTimeError baseError(int gencode, int subcode, std::string operation);
 
 }  // namespace errors
+
+// ---- the handler ----------------------------------------------------------
+
+namespace errors {
+
+// Set by the handler for the two quiet lock and sharing kinds.
+extern bool NETERR;
+
+// Makes DEFAULTERROR the action for every run-time error, then runs the
+// toolkit's initialisation (passed in: this layer does not know the toolkit).
+void ERRORINSTALL(void (*init)());
+
+// Hands an error to the installed action (DEFAULTERROR when none was
+// installed). Returns only for the quiet kinds.
+HandlerResult raise(const RunTimeError& error,
+                    std::source_location where = std::source_location::current());
+
+HandlerResult DEFAULTERROR(const RunTimeError& error);
+std::string ERRORMESSAGE(const RunTimeError& error);
+[[noreturn]] void SHOWERROR(const std::string& text);
+[[noreturn]] void MSGTKERROR(const std::string& text,
+                             std::source_location where = std::source_location::current());
+std::string TKVERSION();
+
+// Division through the handler: a division by zero yields 0 quietly.
+double divide(double dividend, double divisor,
+              std::source_location where = std::source_location::current());
+
+// The argument error of the run-time (BASE/3012) raised by an operation.
+[[noreturn]] void argumentError(const std::string& operation,
+                                std::source_location where = std::source_location::current());
+
+// ---- the chain of procedures ------------------------------------------------
+// A procedure that should appear in the "Called from NAME(LINE)" chain opens
+// a scope at its start with TK_PROCEDURE("NAME"). The line of a level is the
+// line it is executing: TK_PROCEDURE records the line of the scope, and every
+// raise records the line it is called from (in the innermost scope); TK_LINE() marks the current line
+// before a call that may fail deeper down.
+
+class ProcedureScope {
+ public:
+  ProcedureScope(const char* name, int line);
+  ~ProcedureScope();
+  ProcedureScope(const ProcedureScope&) = delete;
+  ProcedureScope& operator=(const ProcedureScope&) = delete;
+  void at(int line) { line_ = line; }
+  const char* name() const { return name_; }
+  int line() const { return line_; }
+  const ProcedureScope* outer() const { return outer_; }
+
+ private:
+  const char* name_;
+  int line_;
+  ProcedureScope* outer_;
+};
+
+// The innermost open scope, or nullptr.
+const ProcedureScope* currentProcedure();
+
+}  // namespace errors
+
+#define TK_PROCEDURE(name) ::errors::ProcedureScope tk_procedure_scope_((name), __LINE__)
+#define TK_LINE() tk_procedure_scope_.at(__LINE__)
