@@ -1,0 +1,72 @@
+#pragma once
+// The toolkit's graphics functions: bitmaps, drawing contexts and drawing
+// operations whose names begin with GX_. Each public function completes its
+// arguments and calls a core operation (GX_BMP_CREATE, GX_DC_CREATE, ...)
+// that works on the device layer (platform/gdi).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+namespace graphics {
+
+using platform::gdi::ColorRef;
+using platform::gdi::Handle;
+
+struct Color {
+  int red = 0, green = 0, blue = 0;
+  ColorRef value() const { return platform::gdi::rgb(red, green, blue); }
+};
+
+// The 50-element list that GX_CREATEDC fills and GX_DELETEDC consumes:
+// element 1 (index 0) the type, 2 the window, 3 the device context, 4 to 43
+// the paint record of type 4, 44 to 50 empty.
+using DrawingContextRecord = std::vector<std::int64_t>;
+
+// A window given by handle or by name.
+using WindowRef = std::variant<Handle, std::string>;
+
+enum FileFormat : int { FORMAT_BMP = 0, FORMAT_JPEG = 1, FORMAT_GIF = 2, FORMAT_TIFF = 3,
+                        FORMAT_PNG = 4 };
+
+Handle GX_BITMAPCREATENEW(double width, double height, std::optional<Color> fill = {});
+// target: a bitmap for type 5, ignored for type 1, a window otherwise. The
+// record is stored in out; the result is its element 3.
+Handle GX_CREATEDC(const WindowRef& target, int type, DrawingContextRecord& out);
+// record: null stands for an argument that is not a list (a fatal usage
+// error, as is a list whose length is not 50).
+bool GX_DELETEDC(const DrawingContextRecord* record);
+void GX_DRAWFILLRECTANGLE(Handle context, double row, double column, double width,
+                          double height, Color fill, std::optional<Color> outline = {},
+                          std::optional<double> outlineWidth = {});
+void GX_DRAWTEXT(Handle context, double row, double column, const std::string& text,
+                 const std::string& face, double size, std::optional<Color> textColor = {},
+                 std::optional<Color> backColor = {}, std::optional<int> style = {},
+                 std::optional<unsigned> alignment = {}, std::optional<double> angle = {});
+bool GX_BITMAPSAVEFILE(Handle bitmap, const std::string& fileName,
+                       std::optional<int> formatCode = {});
+void GX_BITMAPRELEASE(Handle bitmap);
+
+// Core operations.
+Handle GX_BMP_CREATE(int width, int height, ColorRef fill);
+std::optional<DrawingContextRecord> GX_DC_CREATE(int type, Handle handle);
+bool GX_DC_DELETE(const DrawingContextRecord& record);
+void GX_DRAW_HDC_FILLEDOBJECT(Handle context, int column, int row, int width, int height,
+                              ColorRef fill, ColorRef outline, int outlineWidth, int shape,
+                              int cornerWidth, int cornerHeight);
+void GX_DRAW_HDC_TEXTOUT(Handle context, int column, int row, const std::string& text,
+                         const std::string& face, int size, ColorRef textColor,
+                         ColorRef backColor, int style, unsigned alignment, int angle);
+bool GX_BMP_SAVEFILE(Handle bitmap, const std::string& fileName, int formatCode);
+bool GX_BMP_RELEASE(Handle bitmap);
+
+// A page file (or an "EMF" resource) rendered into a new 24-bit bitmap
+// (thumbnails and saved pages); 0 on failure.
+Handle GX_BITMAPLOADEMF(const std::string& source, Color back, std::optional<int> width = {},
+                        std::optional<int> height = {}, std::optional<int> stretch = {});
+
+}  // namespace graphics
