@@ -1,0 +1,66 @@
+#pragma once
+// Helpers shared by the linear symbology tests: owning symbols, the one
+// function that turns a symbol into a picture file, and the readers applied
+// to that picture.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "barcode/core.h"
+#include "barcode/encoders.h"
+
+namespace linear_testing {
+
+struct SymbolDeleter {
+  void operator()(barcode::BarcodeSymbol* sym) const { barcode::bk_symbol_destroy(sym); }
+};
+using Symbol = std::unique_ptr<barcode::BarcodeSymbol, SymbolDeleter>;
+
+using Encoder = barcode::BarcodeSymbol* (*)(const char*, std::uint32_t, int);
+Symbol encode(Encoder encoder, const std::string& text, int flags = 0);
+
+// The kept text of an accepted symbol.
+std::string keptCode(const barcode::BarcodeSymbol& sym);
+
+// The modules as a string of '1' (dark) and '0' (light).
+std::string moduleString(const barcode::BarcodeSymbol& sym);
+
+// Writes the picture of a symbol (bars moduleWidth pixels per module,
+// height pixels high, no quiet zone) as a PNG file named after name in the
+// test output folder, and gives its path. Every reader test draws through
+// this one function.
+std::string writeSymbolPng(const barcode::BarcodeSymbol& sym, int moduleWidth, int height,
+                           const std::string& name);
+
+// Copies a picture with a white border of margin pixels (the quiet zone)
+// and gives the new file's path.
+std::string writePaddedPng(const std::string& pngPath, int margin);
+
+// What the readers make of a symbol drawn with moduleWidth pixels per module
+// and a quiet zone of quietModules modules on every side.
+struct Readings {
+  std::string png;  // the padded picture the readers saw
+  std::optional<std::string> zxing;
+  std::optional<std::string> zbar;
+};
+Readings readSymbol(const barcode::BarcodeSymbol& sym, const std::string& name,
+                    const std::string& zxingFormat, const std::string& zbarSymbologies,
+                    int quietModules, int moduleWidth = 3, int height = 80);
+
+// zbarimg with only the listed symbologies enabled (zbar's names, separated
+// by commas) and extra decoder settings (for example "i25.min-length=2").
+std::optional<std::string> readWithZbarSettings(const std::string& pngPath,
+                                                const std::string& symbologies,
+                                                const std::vector<std::string>& settings);
+
+// The modules that the zint program draws for data with the given symbology
+// and --vers value, as '1'/'0', trailing light modules dropped.
+std::optional<std::string> zintModules(const std::string& symbology, const std::string& data,
+                                       int version);
+
+// A file-name-safe form of a test case label.
+std::string safeName(const std::string& label);
+
+}  // namespace linear_testing
