@@ -101,3 +101,20 @@ std::optional<std::string> zintModules(const std::string& symbology, const std::
 }
 
 }  // namespace linear_testing
+
+namespace linear_testing {
+
+std::string rescaleRuns(const std::string& modules, int narrow, int wide) {
+  std::string out;
+  for (std::size_t i = 0; i < modules.size();) {
+    std::size_t j = i;
+    while (j < modules.size() && modules[j] == modules[i]) ++j;
+    const std::size_t run = j - i;
+    if (run != 1 && run != 2) return "run of " + std::to_string(run);
+    out.append(run == 1 ? narrow : wide, modules[i]);
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace linear_testing

@@ -64,3 +64,12 @@ std::optional<std::string> zintModules(const std::string& symbology, const std::
 std::string safeName(const std::string& label);
 
 }  // namespace linear_testing
+
+namespace linear_testing {
+
+// The modules of a two-width symbol drawn with narrow 1 and wide 2 (the
+// default), redrawn with other widths: every run of one module becomes
+// narrow modules, every run of two wide modules.
+std::string rescaleRuns(const std::string& modules, int narrow, int wide);
+
+}  // namespace linear_testing
