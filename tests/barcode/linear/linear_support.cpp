@@ -82,8 +82,9 @@ std::optional<std::string> readWithZbarSettings(const std::string& pngPath, cons
 }
 
 std::optional<std::string> zintModules(const std::string& symbology, const std::string& data, int version) {
-  auto r = barcode_testing::runProgram(
-      "zint", {"-b", symbology, "--vers=" + std::to_string(version), "--dump", "-d", data});
+  std::vector<std::string> args = {"-b", symbology, "--dump", "-d", data};
+  if (version > 0) args.push_back("--vers=" + std::to_string(version));
+  auto r = barcode_testing::runProgram("zint", args);
   if (r.status != 0 || r.out.empty()) return std::nullopt;
   std::string modules;
   std::istringstream in(r.out);

@@ -56,7 +56,8 @@ std::optional<std::string> readWithZbarSettings(const std::string& pngPath,
                                                 const std::vector<std::string>& settings);
 
 // The modules that the zint program draws for data with the given symbology
-// and --vers value, as '1'/'0', trailing light modules dropped.
+// and --vers value (0: zint's default, no --vers), as '1'/'0', trailing
+// light modules dropped.
 std::optional<std::string> zintModules(const std::string& symbology, const std::string& data,
                                        int version);
 
