@@ -54,10 +54,31 @@ std::string writePaddedPng(const std::string& pngPath, int margin) {
   return padded;
 }
 
+namespace {
+// File names start with the symbology so that tables of different
+// symbologies never write the same file.
+std::string typeName(int type) {
+  switch (type) {
+    case BK_TYPE_EAN13: return "ean13";
+    case BK_TYPE_EAN8: return "ean8";
+    case BK_TYPE_UPCA: return "upca";
+    case BK_TYPE_UPCE: return "upce";
+    case BK_TYPE_CODE128: return "code128";
+    case BK_TYPE_CODE93: return "code93";
+    case BK_TYPE_CODE11: return "code11";
+    case BK_TYPE_CODABAR: return "codabar";
+    case BK_TYPE_ITF: return "itf";
+    case BK_TYPE_MSI: return "msi";
+    default: return "type" + std::to_string(type);
+  }
+}
+}  // namespace
+
 Readings readSymbol(const BarcodeSymbol& sym, const std::string& name, const std::string& zxingFormat,
                     const std::string& zbarSymbology, int quietModules, int moduleWidth, int height) {
   Readings r;
-  r.png = writePaddedPng(writeSymbolPng(sym, moduleWidth, height, name), quietModules * moduleWidth);
+  const std::string file = typeName(sym.type) + "_" + name;
+  r.png = writePaddedPng(writeSymbolPng(sym, moduleWidth, height, file), quietModules * moduleWidth);
   if (!zxingFormat.empty()) r.zxing = barcode_testing::readWithZxing(r.png, zxingFormat);
   if (!zbarSymbology.empty()) r.zbar = readWithZbarSettings(r.png, zbarSymbology, {});
   return r;
