@@ -24,6 +24,8 @@ platform::BoxAnswer BoxToStderrServices::messageBox(const platform::MessageBoxRe
   const std::string echo =
       stop ? boxEcho(request.title, request.text) : "other box: " + request.title;
   std::fprintf(stderr, "%s\n", echo.c_str());
+  // What the log holds while the box waits: it must be complete by then.
+  std::fprintf(stderr, "log at box: %zu bytes\n", readFile("ErrorLog.Htm").size());
   std::fflush(stderr);
   return ScriptedServices::messageBox(request);
 }
@@ -46,6 +48,8 @@ std::string expectBox(const std::string& text) {
 }
 
 std::string readFile(const std::filesystem::path& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return "";
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -2,7 +2,7 @@
 // Support for the tests of the fatal path: every such test runs in a fresh
 // working directory of its own (where "ErrorLog.Htm" is written), and the
 // "Program Error" box, shown in the death test's child, is echoed to stderr
-// so that the parent can check its title and text.
+// with the size of the log at that moment, so that the parent can check them.
 
 #include <gtest/gtest.h>
 

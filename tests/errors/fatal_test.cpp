@@ -49,6 +49,13 @@ TEST_F(FatalError, FirstErrorCreatesTheLogWithItsHead) {
   EXPECT_EQ(log(), fixture("first_error.htm"));
 }
 
+TEST_F(FatalError, TheLogIsCompleteBeforeTheBoxShows) {
+  const std::string expected = fixture("first_error.htm");
+  EXPECT_EXIT(raiseFromBarcodeJob(destroyedSymbol()), ExitedWithCode(0),
+              "log at box: " + std::to_string(expected.size()) + " bytes");
+  EXPECT_EQ(log(), expected);
+}
+
 TEST_F(FatalError, AnErrorOfALaterRunIsAppendedAfterTheLastSeparator) {
   EXPECT_EXIT(raiseFromBarcodeJob(destroyedSymbol()), ExitedWithCode(0), "STOP BOX");
   ASSERT_EQ(log(), fixture("first_error.htm"));
