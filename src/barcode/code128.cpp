@@ -125,19 +125,19 @@ std::vector<int> bk_code128_codewords(const char* text, std::uint32_t length) {
 
   std::vector<int> codewords;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-    const auto byte = static_cast<unsigned char>(text[it->pos]);
-    const unsigned low = byte & 0x7Fu;
     switch (it->step) {
       case Step::Start: codewords.push_back(kStartA + it->set); break;
       case Step::Latch: codewords.push_back(latchCodeword(it->set)); break;
       case Step::Pair: codewords.push_back((text[it->pos] - '0') * 10 + (text[it->pos + 1] - '0')); break;
-      case Step::Char:
+      case Step::Char: {
+        const auto byte = static_cast<unsigned char>(text[it->pos]);
         if (byte >= 128) codewords.push_back(fnc4Codeword(it->set));
-        codewords.push_back(valueIn(it->set, low));
+        codewords.push_back(valueIn(it->set, byte & 0x7Fu));
         break;
+      }
       case Step::Shift:
         codewords.push_back(kShift);
-        codewords.push_back(valueIn(1 - it->set, low));
+        codewords.push_back(valueIn(1 - it->set, static_cast<unsigned char>(text[it->pos]) & 0x7Fu));
         break;
       case Step::None: break;
     }

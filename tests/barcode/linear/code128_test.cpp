@@ -42,6 +42,8 @@ const ReadCase kReadCases[] = {
     {"high bytes", "caf\xE9 cr\xE8me", false},
     {"high bytes at the edges", "\x80\xFF", false},
     {"high digits and controls", "12\xB2\x01" "3456", false},
+    {"long mixture of every class",
+     "Lot 0042\tqty=1234567890\x01\x02" "ab\xC9\xC8\x7F 99~ZZ\x1B" "xy123456\xFF" "0", false},
 };
 
 class Code128Read : public ::testing::TestWithParam<ReadCase> {};
