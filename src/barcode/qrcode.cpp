@@ -484,24 +484,28 @@ class Builder {
   std::vector<std::uint8_t> function_;
 };
 
-// Rule 1 and rule 3 along one line of modules (a row or a column).
+// Rule 1 and rule 3 along one line of modules (a row or a column), copied
+// first between four light modules at each end: the quiet zone, which rule 3
+// counts as light.
 int linePenalty(const std::uint8_t* line, std::ptrdiff_t stride, int size) {
+  constexpr int kPad = 4;
+  std::uint8_t buf[kPad + 17 + 4 * kMaxVersion + kPad] = {};
+  for (int i = 0; i < size; ++i) buf[kPad + i] = line[i * stride];
+  const std::uint8_t* m = buf + kPad;
   int score = 0;
   int run = 1;
   for (int i = 1; i <= size; ++i) {
-    if (i < size && line[i * stride] == line[(i - 1) * stride]) {
+    if (i < size && m[i] == m[i - 1]) {
       ++run;
       continue;
     }
     if (run >= 5) score += 3 + (run - 5);
     run = 1;
   }
-  auto at = [&](int i) { return i < 0 || i >= size ? 0 : line[i * stride]; };
   for (int i = 0; i + 7 <= size; ++i) {
-    if (!(at(i) && !at(i + 1) && at(i + 2) && at(i + 3) && at(i + 4) && !at(i + 5) && at(i + 6)))
-      continue;
-    const bool lightBefore = !at(i - 1) && !at(i - 2) && !at(i - 3) && !at(i - 4);
-    const bool lightAfter = !at(i + 7) && !at(i + 8) && !at(i + 9) && !at(i + 10);
+    if (!(m[i] && !m[i + 1] && m[i + 2] && m[i + 3] && m[i + 4] && !m[i + 5] && m[i + 6])) continue;
+    const bool lightBefore = !(m[i - 1] | m[i - 2] | m[i - 3] | m[i - 4]);
+    const bool lightAfter = !(m[i + 7] | m[i + 8] | m[i + 9] | m[i + 10]);
     if (lightBefore || lightAfter) score += 40;
   }
   return score;
