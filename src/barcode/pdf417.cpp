@@ -284,10 +284,9 @@ constexpr std::uint32_t kStop = 0x3FA29;    // 111111101000101001, 18 modules
 }  // namespace
 
 std::optional<std::uint32_t> symbolCharacter(int /*cluster*/, int /*value*/) {
-  // The bar-space patterns of the three clusters are not in the kit yet: they
-  // are a table of 3 x 929 entries with no rule to derive them, and no
-  // trustworthy copy was at hand. Until they are added here, no PDF417
-  // symbol can be drawn.
+  // The bar-space patterns of the three clusters are not in the kit yet: a
+  // table of 3 x 929 entries that no rule derives. Until it is added here,
+  // no PDF417 symbol can be drawn.
   return std::nullopt;
 }
 
