@@ -1,0 +1,490 @@
+#include "platform/spooler/spooler.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <vector>
+
+#include "platform/text/cp1252.h"
+
+namespace platform::spooler {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr double kIoTimeoutSeconds = 5.0;
+constexpr int kBuiltinDpi = 300;
+
+struct DestsDeleter {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+using DestPtr = std::unique_ptr<cups_dest_t, DestsDeleter>;
+
+struct HttpDeleter {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+using HttpPtr = std::unique_ptr<http_t, HttpDeleter>;
+
+struct InfoDeleter {
+  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
+
+// A request that outlives its time gives up instead of hanging on a
+// spooler that went away.
+int giveUpOnTimeout(http_t*, void*) { return 0; }
+
+HttpPtr connect(cups_dest_t* dest) {
+  char resource[1024];
+  HttpPtr http(cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, resource,
+                               sizeof resource, nullptr, nullptr));
+  if (http) httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
+  return http;
+}
+
+DevMode builtinDefaults() {
+  DevMode mode;
+  mode.dmOrientation = DMORIENT_PORTRAIT;
+  mode.dmPaperSize = DMPAPER_A4;
+  mode.dmCopies = 1;
+  mode.dmCollate = DMCOLLATE_TRUE;
+  mode.dmPrintQuality = kBuiltinDpi;
+  mode.dmColor = DMCOLOR_COLOR;
+  mode.dmDuplex = DMDUP_SIMPLEX;
+  mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_COLLATE;
+  return mode;
+}
+
+}  // namespace
+
+class PrinterConnection {
+ public:
+  std::string name;
+  bool builtin = false;
+  DestPtr dest;
+  HttpPtr http;
+  InfoPtr info;
+
+  const char* findDefault(const char* option) const {
+    ipp_attribute_t* attr = cupsFindDestDefault(http.get(), dest.get(), info.get(), option);
+    return attr ? ippGetString(attr, 0, nullptr) : nullptr;
+  }
+  int findDefaultInteger(const char* option, int fallback) const {
+    ipp_attribute_t* attr = cupsFindDestDefault(http.get(), dest.get(), info.get(), option);
+    return attr ? ippGetInteger(attr, 0) : fallback;
+  }
+  bool supports(const char* option, const char* value = nullptr) const {
+    if (!value) return cupsFindDestSupported(http.get(), dest.get(), info.get(), option) != nullptr;
+    return cupsCheckDestSupported(http.get(), dest.get(), info.get(), option, value) != 0;
+  }
+  bool supportsCustomSizes() const {
+    ipp_attribute_t* attr = cupsFindDestSupported(http.get(), dest.get(), info.get(), "media");
+    for (int i = 0; attr && i < ippGetCount(attr); ++i) {
+      const char* media = ippGetString(attr, i, nullptr);
+      if (media && std::strncmp(media, "custom_min_", 11) == 0) return true;
+    }
+    return false;
+  }
+  // The size and margins of a paper, hundredths of a millimetre.
+  std::optional<cups_size_t> media(const DevMode& settings) const {
+    cups_size_t size{};
+    if (settings.dmPaperSize == DMPAPER_USER || !mediaForPaper(settings.dmPaperSize)) {
+      if (settings.dmPaperWidth <= 0 || settings.dmPaperLength <= 0) return std::nullopt;
+      if (!cupsGetDestMediaBySize(http.get(), dest.get(), info.get(), settings.dmPaperWidth * 10,
+                                  settings.dmPaperLength * 10, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        return std::nullopt;
+      return size;
+    }
+    auto name = mediaForPaper(settings.dmPaperSize);
+    if (!cupsGetDestMediaByName(http.get(), dest.get(), info.get(), name->c_str(),
+                                CUPS_MEDIA_FLAGS_DEFAULT, &size))
+      return std::nullopt;
+    auto expected = paperSize(settings.dmPaperSize);
+    // The closest size the printer offers is not the paper asked for.
+    if (std::abs(size.width - expected->first) > 100 || std::abs(size.length - expected->second) > 100)
+      return std::nullopt;
+    // Descriptions give sizes in points; the paper's own size is exact.
+    size.width = expected->first;
+    size.length = expected->second;
+    return size;
+  }
+};
+
+void PrinterCloser::operator()(PrinterConnection* printer) const { delete printer; }
+
+bool builtinPrinterActive() {
+  cups_dest_t* dests = nullptr;
+  int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  cupsFreeDests(count, dests);
+  return count == 0;
+}
+
+std::string defaultPrinterName() {
+  if (DestPtr dest{cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)}) {
+    return text::fromQString(QString::fromUtf8(dest->name));
+  }
+  return builtinPrinterActive() ? kBuiltinPrinterName : "";
+}
+
+std::string builtinPrinterFolder() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  return (documents + QStringLiteral("/labelsheet")).toStdString();
+}
+
+Printer OpenPrinterW(const std::string& name) {
+  if (name.empty()) return {};
+  Printer printer(new (std::nothrow) PrinterConnection);
+  if (!printer) return {};
+  printer->name = name;
+  if (name == kBuiltinPrinterName && builtinPrinterActive()) {
+    printer->builtin = true;
+    return printer;
+  }
+  const QByteArray utf8 = text::toQString(name).toUtf8();
+  printer->dest.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, utf8.constData(), nullptr));
+  if (!printer->dest) return {};
+  return printer;
+}
+
+namespace {
+
+// The printer's own settings as its information reports them; nothing when
+// it reports no paper.
+std::optional<DevMode> settingsFromInformation(const PrinterConnection& printer) {
+  const char* media = printer.findDefault("media");
+  if (!media) return std::nullopt;
+  DevMode mode;
+  mode.dmPaperSize = static_cast<std::int16_t>(paperForMedia(media));
+  cups_size_t size{};
+  if (cupsGetDestMediaByName(printer.http.get(), printer.dest.get(), printer.info.get(), media,
+                             CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    mode.dmPaperWidth = static_cast<std::int16_t>(size.width / 10);
+    mode.dmPaperLength = static_cast<std::int16_t>(size.length / 10);
+  }
+  mode.dmOrientation = static_cast<std::int16_t>(
+      orientationFromIpp(printer.findDefaultInteger("orientation-requested", 3)));
+  mode.dmCopies = static_cast<std::int16_t>(printer.findDefaultInteger("copies", 1));
+  if (const char* source = printer.findDefault("media-source"))
+    mode.dmDefaultSource = static_cast<std::int16_t>(binFromMediaSource(source));
+  mode.dmPrintQuality = static_cast<std::int16_t>(
+      resFromPrintQuality(printer.findDefaultInteger("print-quality", 4)));
+  const char* color = printer.findDefault("print-color-mode");
+  mode.dmColor = static_cast<std::int16_t>(colorFromMode(color ? color : "color"));
+  const char* sides = printer.findDefault("sides");
+  mode.dmDuplex = static_cast<std::int16_t>(duplexFromSides(sides ? sides : "one-sided"));
+  const char* handling = printer.findDefault("multiple-document-handling");
+  mode.dmCollate = static_cast<std::int16_t>(
+      collateFromHandling(handling ? handling : "separate-documents-uncollated-copies"));
+  return mode;
+}
+
+}  // namespace
+
+std::uint32_t supportedFields(PrinterConnection& printer) {
+  if (printer.builtin) return builtinDefaults().dmFields;
+  if (!printer.info) return 0;
+  std::uint32_t fields = 0;
+  if (printer.supports("orientation-requested")) fields |= DM_ORIENTATION;
+  if (printer.supports("media")) fields |= DM_PAPERSIZE;
+  if (printer.supportsCustomSizes()) fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+  if (printer.supports("copies")) fields |= DM_COPIES;
+  if (printer.supports("media-source")) fields |= DM_DEFAULTSOURCE;
+  if (printer.supports("print-quality") || printer.supports("printer-resolution")) fields |= DM_PRINTQUALITY;
+  if (printer.supports("print-color-mode")) fields |= DM_COLOR;
+  if (printer.supports("sides", "two-sided-long-edge") || printer.supports("sides", "two-sided-short-edge"))
+    fields |= DM_DUPLEX;
+  if (printer.supports("multiple-document-handling")) fields |= DM_COLLATE;
+  return fields;
+}
+
+InfoResult GetPrinterW(PrinterConnection& printer, PrinterInfo2& info) {
+  info.printerName = printer.name;
+  if (printer.builtin) {
+    info.devMode = builtinDefaults();
+    return InfoResult::Ok;
+  }
+  printer.http = connect(printer.dest.get());
+  if (!printer.http) return InfoResult::SizeUnknown;
+  printer.info.reset(cupsCopyDestInfo(printer.http.get(), printer.dest.get()));
+  if (!printer.info) return InfoResult::Unreadable;
+  info.devMode = settingsFromInformation(printer);
+  if (info.devMode) info.devMode->dmFields = supportedFields(printer);
+  return InfoResult::Ok;
+}
+
+int DocumentPropertiesSize(PrinterConnection& printer) {
+  if (printer.builtin || printer.info) return static_cast<int>(sizeof(DevMode));
+  return 0;
+}
+
+bool DocumentPropertiesDefaults(PrinterConnection& printer, DevMode& out) {
+  if (printer.builtin) {
+    out = builtinDefaults();
+    return true;
+  }
+  if (!printer.info) return false;
+  auto mode = settingsFromInformation(printer);
+  if (!mode) {
+    // No paper is marked as the default: take the printer's first one.
+    ipp_attribute_t* media = cupsFindDestSupported(printer.http.get(), printer.dest.get(),
+                                                   printer.info.get(), "media");
+    const char* first = media ? ippGetString(media, 0, nullptr) : nullptr;
+    if (!first) return false;
+    mode = DevMode{};
+    mode->dmPaperSize = static_cast<std::int16_t>(paperForMedia(first));
+    mode->dmOrientation = DMORIENT_PORTRAIT;
+    mode->dmCopies = 1;
+  }
+  out = *mode;
+  out.dmFields = supportedFields(printer);
+  return true;
+}
+
+namespace {
+
+bool builtinAccepts(const DevMode& request) {
+  const std::uint32_t f = request.dmFields;
+  if ((f & ~builtinDefaults().dmFields) != 0) return false;
+  if ((f & DM_ORIENTATION) && !orientationRequested(request.dmOrientation)) return false;
+  if ((f & DM_PAPERSIZE) && request.dmPaperSize != DMPAPER_USER && !paperSize(request.dmPaperSize))
+    return false;
+  if ((f & DM_COPIES) && (request.dmCopies < 1 || request.dmCopies > 999)) return false;
+  return true;
+}
+
+bool cupsAccepts(const PrinterConnection& printer, const DevMode& request, const DevMode& merged) {
+  const std::uint32_t f = request.dmFields;
+  if (f & DM_ORIENTATION) {
+    int value = orientationRequested(request.dmOrientation);
+    if (!value || !printer.supports("orientation-requested", std::to_string(value).c_str())) return false;
+  }
+  if ((f & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) && !printer.media(merged)) return false;
+  if ((f & DM_COPIES) && (request.dmCopies < 1 ||
+                          !printer.supports("copies", std::to_string(request.dmCopies).c_str())))
+    return false;
+  if (f & DM_DEFAULTSOURCE) {
+    auto source = mediaSourceFor(request.dmDefaultSource);
+    if (!source || !printer.supports("media-source", source->c_str())) return false;
+  }
+  if (f & DM_PRINTQUALITY) {
+    if (request.dmPrintQuality > 0) {
+      std::string dpi = std::to_string(request.dmPrintQuality) + "dpi";
+      if (!printer.supports("printer-resolution", dpi.c_str())) return false;
+    } else {
+      int quality = printQualityFor(request.dmPrintQuality);
+      if (!quality || !printer.supports("print-quality", std::to_string(quality).c_str())) return false;
+    }
+  }
+  if (f & DM_COLOR) {
+    auto mode = colorModeFor(request.dmColor);
+    if (!mode || !printer.supports("print-color-mode", mode->c_str())) return false;
+  }
+  if (f & DM_DUPLEX) {
+    auto sides = sidesForDuplex(request.dmDuplex);
+    if (!sides || !printer.supports("sides", sides->c_str())) return false;
+  }
+  if ((f & DM_COLLATE) && !printer.supports("multiple-document-handling", collateHandling(request.dmCollate)))
+    return false;
+  return true;
+}
+
+}  // namespace
+
+bool DocumentPropertiesMerge(PrinterConnection& printer, const DevMode& request, DevMode& settings) {
+  DevMode merged = settings;
+  const std::uint32_t f = request.dmFields;
+  if (f & DM_ORIENTATION) merged.dmOrientation = request.dmOrientation;
+  if (f & DM_PAPERSIZE) merged.dmPaperSize = request.dmPaperSize;
+  if (f & DM_PAPERLENGTH) merged.dmPaperLength = request.dmPaperLength;
+  if (f & DM_PAPERWIDTH) merged.dmPaperWidth = request.dmPaperWidth;
+  if ((f & DM_PAPERSIZE) && paperSize(merged.dmPaperSize)) {
+    auto size = paperSize(merged.dmPaperSize);
+    merged.dmPaperWidth = static_cast<std::int16_t>(size->first / 10);
+    merged.dmPaperLength = static_cast<std::int16_t>(size->second / 10);
+  }
+  if ((f & (DM_PAPERLENGTH | DM_PAPERWIDTH)) && !(f & DM_PAPERSIZE)) merged.dmPaperSize = DMPAPER_USER;
+  if (f & DM_COPIES) merged.dmCopies = request.dmCopies;
+  if (f & DM_DEFAULTSOURCE) merged.dmDefaultSource = request.dmDefaultSource;
+  if (f & DM_PRINTQUALITY) merged.dmPrintQuality = request.dmPrintQuality;
+  if (f & DM_COLOR) merged.dmColor = request.dmColor;
+  if (f & DM_DUPLEX) merged.dmDuplex = request.dmDuplex;
+  if (f & DM_COLLATE) merged.dmCollate = request.dmCollate;
+
+  const bool accepted = printer.builtin ? builtinAccepts(request)
+                                        : printer.info && cupsAccepts(printer, request, merged);
+  if (!accepted) return false;
+  merged.dmFields = supportedFields(printer);
+  settings = merged;
+  return true;
+}
+
+namespace {
+
+// The nearest whole device pixel: A4 is 2480 x 3508 at 300 dpi.
+int toPixels(int hundredthsOfMm, int dpi) {
+  return static_cast<int>(std::lround(hundredthsOfMm * static_cast<double>(dpi) / 2540.0));
+}
+
+gdi::DeviceCaps capsFor(int width, int length, int left, int top, int right, int bottom, int dpiX,
+                        int dpiY) {
+  gdi::DeviceCaps caps;
+  caps.logPixelsX = dpiX;
+  caps.logPixelsY = dpiY;
+  caps.physicalWidth = toPixels(width, dpiX);
+  caps.physicalHeight = toPixels(length, dpiY);
+  caps.physicalOffsetX = toPixels(left, dpiX);
+  caps.physicalOffsetY = toPixels(top, dpiY);
+  caps.horzRes = caps.physicalWidth - caps.physicalOffsetX - toPixels(right, dpiX);
+  caps.vertRes = caps.physicalHeight - caps.physicalOffsetY - toPixels(bottom, dpiY);
+  caps.horzSize = static_cast<int>(std::lround(caps.horzRes * 25.4 / dpiX));
+  caps.vertSize = static_cast<int>(std::lround(caps.vertRes * 25.4 / dpiY));
+  return caps;
+}
+
+}  // namespace
+
+std::optional<gdi::DeviceCaps> printerCaps(PrinterConnection& printer, const DevMode& settings) {
+  cups_size_t size{};
+  int dpiX = kBuiltinDpi, dpiY = kBuiltinDpi;
+  if (printer.builtin) {
+    auto paper = paperSize(settings.dmPaperSize);
+    size.width = paper ? paper->first : settings.dmPaperWidth * 10;
+    size.length = paper ? paper->second : settings.dmPaperLength * 10;
+    if (size.width <= 0 || size.length <= 0) return std::nullopt;
+  } else {
+    if (!printer.info) return std::nullopt;
+    auto media = printer.media(settings);
+    if (!media) return std::nullopt;
+    size = *media;
+    if (settings.dmPrintQuality > 0) {
+      dpiX = dpiY = settings.dmPrintQuality;
+    } else if (ipp_attribute_t* res = cupsFindDestDefault(printer.http.get(), printer.dest.get(),
+                                                          printer.info.get(), "printer-resolution")) {
+      ipp_res_t units = IPP_RES_PER_INCH;
+      int x = ippGetResolution(res, 0, &dpiY, &units);
+      dpiX = x;
+      if (units == IPP_RES_PER_CM) {
+        dpiX = static_cast<int>(std::lround(dpiX * 2.54));
+        dpiY = static_cast<int>(std::lround(dpiY * 2.54));
+      }
+    }
+  }
+  if (dpiX <= 0 || dpiY <= 0) return std::nullopt;
+  if (settings.dmOrientation == DMORIENT_LANDSCAPE) {
+    // The sheet turned a quarter counter-clockwise: the portrait bottom edge
+    // becomes the left one.
+    return capsFor(size.length, size.width, size.bottom, size.left, size.top, size.right, dpiY, dpiX);
+  }
+  return capsFor(size.width, size.length, size.left, size.top, size.right, size.bottom, dpiX, dpiY);
+}
+
+namespace {
+
+int nextBuiltinJob() {
+  static int job = 0;
+  return ++job;
+}
+
+// Copies the document into the built-in printer's folder under a new name,
+// never replacing a file that is there.
+int printToFolder(const std::string& pdfPath) {
+  const QString folder = QString::fromStdString(builtinPrinterFolder());
+  if (!QDir().mkpath(folder)) return 0;
+  std::ifstream in(pdfPath, std::ios::binary);
+  if (!in) return 0;
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int n = 1; n < 1000; ++n) {
+    QString name = folder + QStringLiteral("/labelsheet-") + stamp +
+                   (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".pdf");
+    int fd = ::open(name.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return 0;
+    }
+    std::array<char, 65536> buffer;
+    bool ok = true;
+    while (ok && in) {
+      in.read(buffer.data(), buffer.size());
+      std::streamsize got = in.gcount();
+      for (std::streamsize done = 0; ok && done < got;) {
+        ssize_t w = ::write(fd, buffer.data() + done, static_cast<std::size_t>(got - done));
+        if (w <= 0) ok = false; else done += w;
+      }
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+      ::unlink(name.toUtf8().constData());
+      return 0;
+    }
+    return nextBuiltinJob();
+  }
+  return 0;
+}
+
+struct Options {
+  int count = 0;
+  cups_option_t* list = nullptr;
+  ~Options() { cupsFreeOptions(count, list); }
+  void add(const char* name, const std::string& value) { count = cupsAddOption(name, value.c_str(), count, &list); }
+};
+
+}  // namespace
+
+int submitDocument(const std::string& printerName, const DevMode& settings, const std::string& pdfPath,
+                   const std::string& title) {
+  if (printerName == kBuiltinPrinterName && builtinPrinterActive()) return printToFolder(pdfPath);
+
+  const QByteArray name = text::toQString(printerName).toUtf8();
+  DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+  if (!dest) return 0;
+  HttpPtr http = connect(dest.get());
+  if (!http) return 0;
+  InfoPtr info(cupsCopyDestInfo(http.get(), dest.get()));
+  if (!info) return 0;
+
+  Options options;
+  if (auto media = mediaForPaper(settings.dmPaperSize)) options.add(CUPS_MEDIA, *media);
+  if (settings.dmCopies > 1) options.add(CUPS_COPIES, std::to_string(settings.dmCopies));
+  if (settings.dmCopies > 1) options.add("multiple-document-handling", collateHandling(settings.dmCollate));
+  if (auto sides = sidesForDuplex(settings.dmDuplex); sides && (settings.dmFields & DM_DUPLEX))
+    options.add(CUPS_SIDES, *sides);
+
+  const QByteArray jobTitle = text::toQString(title).toUtf8();
+  int jobId = 0;
+  if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &jobId, jobTitle.constData(), options.count,
+                        options.list) != IPP_STATUS_OK || jobId <= 0)
+    return 0;
+  if (cupsStartDestDocument(http.get(), dest.get(), info.get(), jobId, jobTitle.constData(),
+                            CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+    cupsCancelDestJob(http.get(), dest.get(), jobId);
+    return 0;
+  }
+  std::ifstream in(pdfPath, std::ios::binary);
+  std::vector<char> buffer(65536);
+  bool written = static_cast<bool>(in);
+  while (written && in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    std::streamsize got = in.gcount();
+    if (got > 0 && cupsWriteRequestData(http.get(), buffer.data(), static_cast<std::size_t>(got)) !=
+                       HTTP_STATUS_CONTINUE)
+      written = false;
+  }
+  if (cupsFinishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK || !written) {
+    cupsCancelDestJob(http.get(), dest.get(), jobId);
+    return 0;
+  }
+  return jobId;
+}
+
+}  // namespace platform::spooler

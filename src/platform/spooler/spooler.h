@@ -1,0 +1,88 @@
+#pragma once
+// The spooler stand-in over CUPS: the calls that the print engine makes to
+// open a printer, read its information and settings, merge a request into
+// them, learn what a printer context can do, and hand a finished document to
+// the printer. Where the machine offers no destination at all (no CUPS
+// server, or one without queues) a built-in printer named "PDF" stands in and
+// writes each document as a new PDF file (builtinPrinterFolder()).
+//
+// How each call is played by CUPS:
+//
+// | call                              | CUPS                                              | fails when                       |
+// |-----------------------------------|---------------------------------------------------|----------------------------------|
+// | defaultPrinterName                | cupsGetNamedDest(NULL) (PRINTER, LPDEST, lpoptions)| no default: ""                   |
+// | OpenPrinterW                      | cupsGetNamedDest(name)                            | no destination of that name      |
+// | GetPrinterW, size query           | cupsConnectDest to the destination's server       | the server does not answer       |
+// | GetPrinterW, buffer               | the information record is allocated               | no memory                        |
+// | GetPrinterW, read                 | cupsCopyDestInfo                                  | no information comes back        |
+// | PRINTER_INFO_2.pDevMode           | the *-default attributes of the information       | absent when media-default is     |
+// | DocumentPropertiesW, size         | Get-Printer-Attributes (job template) answered    | no answer                        |
+// | DocumentPropertiesW, OUT          | the defaults of that answer                       | no media default in it           |
+// | supported fields (dmFields)       | cupsFindDestSupported per option                  |                                  |
+// | DocumentPropertiesW, IN|OUT       | cupsCheckDestSupported(option, value) per field,  | a value the destination does     |
+// |                                   | cupsGetDestMediaByName/BySize for the paper       | not offer                        |
+// | printerCaps (GetDeviceCaps)       | the media's size and margins, printer-resolution  |                                  |
+// | submitDocument (StartDoc..EndDoc) | cupsCreateDestJob, cupsStartDestDocument,         | refused: job id 0                |
+// |                                   | cupsWriteRequestData, cupsFinishDestDocument      |                                  |
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+#include "platform/spooler/devmode.h"
+
+namespace platform::spooler {
+
+inline constexpr const char* kBuiltinPrinterName = "PDF";
+
+// The default destination's name; "PDF" when the machine offers no
+// destination at all; "" when there are destinations but none is default.
+std::string defaultPrinterName();
+
+// True when the built-in printer stands in (no CUPS destination at all).
+bool builtinPrinterActive();
+
+// Where the built-in printer writes its documents.
+std::string builtinPrinterFolder();
+
+class PrinterConnection;  // an open printer
+
+struct PrinterCloser {
+  void operator()(PrinterConnection* printer) const;
+};
+using Printer = std::unique_ptr<PrinterConnection, PrinterCloser>;
+
+// Opens a printer by name; empty when none has that name.
+Printer OpenPrinterW(const std::string& name);
+
+struct PrinterInfo2 {
+  std::string printerName;
+  std::optional<DevMode> devMode;  // the printer's settings, when it reports them
+};
+
+enum class InfoResult { Ok, SizeUnknown, NoMemory, Unreadable };
+InfoResult GetPrinterW(PrinterConnection& printer, PrinterInfo2& info);
+
+// DocumentPropertiesW with mode 0: the size of the settings record, 0 or less
+// when it cannot be learned.
+int DocumentPropertiesSize(PrinterConnection& printer);
+// DocumentPropertiesW with DM_OUT_BUFFER: the driver's defaults.
+bool DocumentPropertiesDefaults(PrinterConnection& printer, DevMode& out);
+// The fields the printer supports at all (the dmFields of its settings).
+std::uint32_t supportedFields(PrinterConnection& printer);
+// DocumentPropertiesW with DM_IN_BUFFER | DM_OUT_BUFFER: merges the fields
+// named in request.dmFields into the printer's settings; false when the
+// printer refuses a value. On success, settings holds the final record.
+bool DocumentPropertiesMerge(PrinterConnection& printer, const DevMode& request, DevMode& settings);
+
+// What a device context on this printer with these settings can do.
+std::optional<gdi::DeviceCaps> printerCaps(PrinterConnection& printer, const DevMode& settings);
+
+// Sends a finished PDF document to the named printer as one job titled
+// title, with the settings' job options; the job id, 0 when refused.
+int submitDocument(const std::string& printerName, const DevMode& settings,
+                   const std::string& pdfPath, const std::string& title);
+
+}  // namespace platform::spooler
