@@ -58,7 +58,7 @@ TEST_F(Windows, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(Windows, OuterSizeAndCentringOnTheWholeScreen) {
-  // The offscreen platform, like a bare X server, draws no frame.
+  // The outer rectangle, frame included, is what is sized and centred.
   services.screen.width = 1000;
   services.screen.height = 700;
   defineMain([] { tk::DOMETHOD("Main_W", "Center"); });
