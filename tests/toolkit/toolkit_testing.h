@@ -34,8 +34,11 @@ class EchoingServices : public testing_support::ScriptedServices {
 
 class ToolkitTest : public ::testing::Test {
  protected:
+  static constexpr const char* kDeathFolder = "LABELSHEET_TEST_DEATH_FOLDER";
+
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (GTEST_FLAG_GET(internal_run_death_test).empty()) ::setenv(kDeathFolder, services.temp.c_str(), 1);
     toolkit::INIT();
   }
   void TearDown() override {
@@ -43,17 +46,16 @@ class ToolkitTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  // In a death test's child, before the program ends: the error log and
-  // the temporary folder stay out of the source tree and go with the child.
+  // In a death test's child, before the program ends: it works in the
+  // parent's temporary folder, which the parent removes, so neither the
+  // error log nor a folder of the child's is left behind (the program may
+  // end without running any clean-up of the child's).
   void dieQuietly() {
-    static std::string folder;
-    folder = services.temp;
-    if (!folder.empty() && ::chdir(folder.c_str()) == 0) {
-      std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-      });
-    }
+    const char* parentFolder = std::getenv(kDeathFolder);
+    if (!parentFolder || services.temp == parentFolder) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(services.temp, ignored);
+    if (::chdir(parentFolder) != 0) std::perror("chdir");
   }
 
   // Shows and initialises windows without running their loop, and waits
