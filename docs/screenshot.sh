@@ -13,7 +13,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 id=
 for _ in $(seq 1 100); do
-  id=$(xwininfo -root -tree | grep -F 'IMPRIME' | awk '{print $1}' | head -1)
+  id=$(xwininfo -root -tree | awk '/IMPRIME/ {print $1; exit}' || true)
   [ -n "$id" ] && break
   sleep 0.05
 done

@@ -49,11 +49,18 @@ class Xvfb {
       ::_exit(127);
     }
     ::close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+    // The server writes its display number, then a newline, once it listens.
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
     ::close(fds[0]);
-    if (n > 0) display_ = ":" + std::to_string(std::atoi(buffer));
-    connection_ = XOpenDisplay(display_.c_str());
+    if (number.empty()) return;
+    display_ = ":" + number;
+    for (int attempt = 0; attempt < 100 && !connection_; ++attempt) {
+      connection_ = XOpenDisplay(display_.c_str());
+      if (!connection_) std::this_thread::sleep_for(20ms);
+    }
+    if (!connection_) std::fprintf(stderr, "Xvfb: no connection to %s\n", display_.c_str());
   }
   ~Xvfb() {
     if (connection_) XCloseDisplay(connection_);
