@@ -1,0 +1,445 @@
+// Windows: the registry, definitions, activation with its event loops,
+// hot keys, methods and the end of the program.
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPalette>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "errors/errors.h"
+#include "platform/text/cp1252.h"
+#include "toolkit/registry.h"
+#include "toolkit/widgets.h"
+
+namespace toolkit {
+
+using internal::TK_SYSDATA;
+
+WidgetOwner& WidgetOwner::operator=(WidgetOwner&& other) noexcept {
+  if (this != &other) {
+    delete widget.data();
+    widget = other.widget;
+    other.widget = nullptr;
+  }
+  return *this;
+}
+
+WidgetOwner::~WidgetOwner() { delete widget.data(); }
+
+namespace internal {
+namespace {
+
+ToolkitRecords& records() { return TK_SYSDATA.records; }
+
+QIcon iconResource(const std::string& name) {
+  // A resource is either one picture ":/NAME" or a folder ":/NAME/" holding
+  // one picture per size.
+  QString path = QStringLiteral(":/") + platform::text::toQString(name);
+  QDir folder(path);
+  QIcon icon;
+  if (folder.exists()) {
+    for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
+      icon.addFile(folder.filePath(file));
+    }
+  } else {
+    icon.addFile(path);
+  }
+  return icon;
+}
+
+Qt::WindowFlags windowFlags(const WindowOptions& o) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+  if (o.nocaption) return flags | Qt::FramelessWindowHint;
+  flags |= Qt::WindowTitleHint;
+  if (!o.nosysmenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (!o.nominimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (!o.nomaximize && !o.nosize) flags |= Qt::WindowMaximizeButtonHint;
+  if (o.topmost) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
+
+std::optional<QKeyCombination> qtKey(int modifiers, int key) {
+  Qt::KeyboardModifiers mods;
+  if (modifiers & MOD_ALT) mods |= Qt::AltModifier;
+  if (modifiers & MOD_CONTROL) mods |= Qt::ControlModifier;
+  if (modifiers & MOD_SHIFT) mods |= Qt::ShiftModifier;
+  Qt::Key k;
+  if (key >= 'A' && key <= 'Z') {
+    k = static_cast<Qt::Key>(Qt::Key_A + (key - 'A'));
+  } else if (key >= '0' && key <= '9') {
+    k = static_cast<Qt::Key>(Qt::Key_0 + (key - '0'));
+  } else if (key >= VK_F1 && key <= VK_F1 + 23) {
+    k = static_cast<Qt::Key>(Qt::Key_F1 + (key - VK_F1));
+  } else {
+    switch (key) {
+      case VK_BACK: k = Qt::Key_Backspace; break;
+      case VK_TAB: k = Qt::Key_Tab; break;
+      case VK_RETURN: k = Qt::Key_Return; break;
+      case VK_ESCAPE: k = Qt::Key_Escape; break;
+      case VK_SPACE: k = Qt::Key_Space; break;
+      case VK_PRIOR: k = Qt::Key_PageUp; break;
+      case VK_NEXT: k = Qt::Key_PageDown; break;
+      case VK_END: k = Qt::Key_End; break;
+      case VK_HOME: k = Qt::Key_Home; break;
+      case VK_LEFT: k = Qt::Key_Left; break;
+      case VK_UP: k = Qt::Key_Up; break;
+      case VK_RIGHT: k = Qt::Key_Right; break;
+      case VK_DOWN: k = Qt::Key_Down; break;
+      case VK_INSERT: k = Qt::Key_Insert; break;
+      case VK_DELETE: k = Qt::Key_Delete; break;
+      case VK_MULTIPLY: k = Qt::Key_Asterisk; mods |= Qt::KeypadModifier; break;
+      case VK_ADD: k = Qt::Key_Plus; mods |= Qt::KeypadModifier; break;
+      case VK_SUBTRACT: k = Qt::Key_Minus; mods |= Qt::KeypadModifier; break;
+      default: return std::nullopt;
+    }
+  }
+  return QKeyCombination(mods, k);
+}
+
+void checkLoops() {
+  for (EventLoop* loop : records().loops) {
+    bool anyLeft = std::any_of(loop->windows.begin(), loop->windows.end(),
+                               [](const std::string& name) { return findWindow(name) != nullptr; });
+    if (!anyLeft && loop->loop) loop->loop->quit();
+  }
+}
+
+[[noreturn]] void endProcess() {
+  // Release actions first, while every window still exists.
+  std::vector<std::pair<std::string, Action>> releases;
+  for (const auto& w : records().windows) {
+    if (w->activated && w->options.release) releases.emplace_back(w->name, w->options.release);
+  }
+  for (const auto& [name, action] : releases) runEvent(name, action);
+  releaseAll();
+  std::fflush(nullptr);
+  std::exit(0);
+}
+
+}  // namespace
+
+void releaseWindow(const std::string& name) {
+  Window& window = getWindow(name);
+  if (window.kind == WindowKind::Main) endProcess();
+  std::string realName = window.name;
+  if (window.activated && window.options.release) runEvent(realName, window.options.release);
+
+  auto& list = records().windows;
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const auto& w) { return sameName(w->name, realName); });
+  if (it == list.end()) return;  // the release action released it already
+  std::unique_ptr<Window> gone = std::move(*it);
+  list.erase(it);
+  std::erase(records().open_definitions, gone.get());
+  // The widget may be inside one of its own events (a button that releases
+  // its window): it goes when control is back in the event loop.
+  if (QWidget* w = gone->widget.get()) {
+    gone->widget.widget = nullptr;
+    w->hide();
+    w->deleteLater();
+  }
+  checkLoops();
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  return platform::text::toUpper(a) == platform::text::toUpper(b);
+}
+
+Window* findWindow(const std::string& name) {
+  for (const auto& w : records().windows) {
+    if (sameName(w->name, name)) return w.get();
+  }
+  return nullptr;
+}
+
+Control* findControl(const Window& window, const std::string& name) {
+  for (const auto& c : window.controls) {
+    if (sameName(c->name, name)) return c.get();
+  }
+  return nullptr;
+}
+
+Window& getWindow(const std::string& name) {
+  Window* w = findWindow(name);
+  if (!w) errors::MSGTKERROR("Window: " + name + " is not defined. Program terminated");
+  return *w;
+}
+
+Control& getControl(const std::string& window, const std::string& name) {
+  Window& w = getWindow(window);
+  Control* c = findControl(w, name);
+  if (!c) {
+    errors::MSGTKERROR("Control: " + name + " Of " + window + " is not defined. Program terminated");
+  }
+  return *c;
+}
+
+Window& parentForDefinition(const std::string& window, const std::string& control) {
+  if (!window.empty()) return getWindow(window);
+  if (records().open_definitions.empty()) {
+    errors::MSGTKERROR("Control: " + control +
+                       " has no window (no window definition is open). Program terminated");
+  }
+  return *records().open_definitions.back();
+}
+
+Control& addControl(Window& window, std::unique_ptr<Control> control) {
+  if (findControl(window, control->name)) {
+    errors::MSGTKERROR("Control: " + control->name + " Of " + window.name +
+                       " is already defined. Program terminated");
+  }
+  window.controls.push_back(std::move(control));
+  return *window.controls.back();
+}
+
+QWidget* windowWidget(const std::string& window) {
+  Window* w = findWindow(window);
+  return w ? w->widget.get() : nullptr;
+}
+
+QWidget* controlWidget(const std::string& window, const std::string& control) {
+  Window* w = findWindow(window);
+  if (!w) return nullptr;
+  Control* c = findControl(*w, control);
+  return c ? c->widget : nullptr;
+}
+
+void runEvent(const std::string& window, const Action& action) {
+  if (!action) return;
+  // A copy: the action may release the window whose record holds it.
+  Action running = action;
+  std::string previous = TK_SYSDATA.settings.event_window;
+  TK_SYSDATA.settings.event_window = window;
+  running();
+  TK_SYSDATA.settings.event_window = previous;
+}
+
+void releaseAll() {
+  auto& r = records();
+  r.open_definitions.clear();
+  for (EventLoop* loop : r.loops) {
+    if (loop->loop) loop->loop->quit();
+  }
+  // Children before their owners; each owner deletes what Qt parents to it.
+  while (!r.windows.empty()) r.windows.pop_back();
+}
+
+void makeDefaultButton(QWidget* button) {
+  auto* push = qobject_cast<QPushButton*>(button);
+  if (!push) return;
+  for (QPushButton* other : push->window()->findChildren<QPushButton*>()) {
+    if (other != push && other->isDefault()) other->setDefault(false);
+  }
+  push->setDefault(true);
+}
+
+void enterMovesFocus(QWidget* from) {
+  QWidget* next = from->nextInFocusChain();
+  while (next && next != from) {
+    if (next->window() == from->window() && (next->focusPolicy() & Qt::TabFocus) &&
+        next->isEnabled() && next->isVisible()) {
+      break;
+    }
+    next = next->nextInFocusChain();
+  }
+  if (!next || next == from) return;
+  if (qobject_cast<QPushButton*>(next)) {
+    next->setFocus(Qt::OtherFocusReason);
+    makeDefaultButton(next);
+  } else {
+    next->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(next)) edit->selectAll();  // as Tab does
+  }
+}
+
+void DEFINEWINDOW(const WindowOptions& o) {
+  TK_PROCEDURE("_DEFINEWINDOW");
+  if (findWindow(o.name)) {
+    errors::MSGTKERROR("Window: " + o.name + " is already defined. Program terminated");
+  }
+  Window* main = nullptr;
+  for (const auto& w : records().windows) {
+    if (w->kind == WindowKind::Main) main = w.get();
+  }
+  if (o.main && main) {
+    errors::MSGTKERROR("Main Window: " + o.name + ": a main window is already defined (" +
+                       main->name + "). Program terminated");
+  }
+  if (!o.main && !main) {
+    errors::MSGTKERROR("Window: " + o.name +
+                       ": the main window must be defined first. Program terminated");
+  }
+
+  auto window = std::make_unique<Window>();
+  window->name = o.name;
+  window->kind = o.main ? WindowKind::Main : WindowKind::Child;
+  window->options = o;
+
+  auto* widget = new WindowWidget(main ? main->widget.get() : nullptr);
+  window->widget = WidgetOwner(widget);
+  widget->setWindowFlags(windowFlags(o));
+  widget->setWindowTitle(platform::text::toQString(o.title));
+  widget->setAttribute(Qt::WA_AlwaysShowToolTips, !TK_SYSDATA.settings.balloon_tooltips);
+  if (o.backcolor) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(o.backcolor->red, o.backcolor->green, o.backcolor->blue));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+  }
+  if (!o.icon.empty()) widget->setWindowIcon(iconResource(o.icon));
+  widget->move(o.col, o.row);
+  widget->setOuterSize(QSize(o.width, o.height));
+  if (o.nosize) widget->setFixedSize(widget->size());
+
+  std::string name = o.name;
+  widget->onClose = [name] {
+    if (TK_SYSDATA.settings.interactive_close >= 1 && findWindow(name)) DOMETHOD(name, "Release");
+  };
+  widget->onPaint = [name] {
+    if (Window* w = findWindow(name)) runEvent(w->name, w->options.paint);
+  };
+
+  records().open_definitions.push_back(window.get());
+  records().windows.push_back(std::move(window));
+}
+
+void ENDWINDOW() {
+  TK_PROCEDURE("_ENDWINDOW");
+  if (records().open_definitions.empty()) {
+    errors::MSGTKERROR("Window: no window definition is open. Program terminated");
+  }
+  records().open_definitions.pop_back();
+}
+
+void DEFINEHOTKEY(const std::string& window, int modifiers, int key, Action action) {
+  TK_PROCEDURE("_DEFINEHOTKEY");
+  Window& w = parentForDefinition(window, "HotKey");
+  std::optional<QKeyCombination> combination = qtKey(modifiers, key);
+  if (!combination) return;  // a key this platform has no name for
+  for (const HotKey& h : w.hotkeys) {
+    if (h.modifiers == modifiers && h.key == key) {
+      errors::MSGTKERROR("HotKey: already defined in window " + w.name + ". Program terminated");
+    }
+  }
+  HotKey hotkey;
+  hotkey.id = records().next_hotkey_id++;
+  hotkey.modifiers = modifiers;
+  hotkey.key = key;
+  hotkey.action = std::move(action);
+  // A window shortcut is live only while its window is the active one, so
+  // the key keeps its own meaning in every other window.
+  hotkey.shortcut = new QShortcut(QKeySequence(*combination), w.widget.get());
+  hotkey.shortcut->setContext(Qt::WindowShortcut);
+  std::string name = w.name;
+  int id = hotkey.id;
+  QObject::connect(hotkey.shortcut, &QShortcut::activated, [name, id] {
+    Window* win = findWindow(name);
+    if (!win) return;
+    for (const HotKey& h : win->hotkeys) {
+      if (h.id == id) runEvent(win->name, h.action);
+    }
+  });
+  w.hotkeys.push_back(std::move(hotkey));
+}
+
+void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions options) {
+  TK_PROCEDURE("_ACTIVATEWINDOW");
+  std::vector<std::string> set;
+  bool withMain = false;
+  for (const std::string& n : names) {
+    Window& w = getWindow(n);
+    if (w.activated) errors::MSGTKERROR("Window: " + w.name + " already active. Program terminated");
+    set.push_back(w.name);
+    withMain = withMain || w.kind == WindowKind::Main;
+  }
+  for (const std::string& n : set) {
+    Window& w = getWindow(n);
+    w.activated = true;
+    auto* widget = static_cast<WindowWidget*>(w.widget.get());
+    widget->show();
+    widget->setOuterSize(QSize(w.options.width, w.options.height));
+    widget->activateWindow();
+  }
+  for (const std::string& n : set) {
+    if (Window* w = findWindow(n)) runEvent(w->name, w->options.init);
+  }
+  for (const std::string& n : set) {
+    Window* w = findWindow(n);
+    if (!w) continue;
+    for (const auto& c : w->controls) {
+      QWidget* cw = c->widget;
+      if ((cw->focusPolicy() & Qt::TabFocus) && cw->isEnabled() && cw->isVisibleTo(w->widget.get())) {
+        cw->setFocus(Qt::TabFocusReason);
+        makeDefaultButton(cw);
+        break;
+      }
+    }
+  }
+  if (options.nowait) return;
+
+  QEventLoop loop;
+  EventLoop record{set, &loop};
+  records().loops.push_back(&record);
+  bool anyLeft = std::any_of(set.begin(), set.end(),
+                             [](const std::string& n) { return findWindow(n) != nullptr; });
+  if (anyLeft) loop.exec();
+  std::erase(records().loops, &record);
+  if (withMain) endProcess();  // only the process ends the main window's loop
+}
+
+}  // namespace internal
+
+void DOMETHOD(const std::string& window, const std::string& method) {
+  TK_PROCEDURE("DOMETHOD");
+  Window& w = internal::getWindow(window);
+  auto* widget = static_cast<internal::WindowWidget*>(w.widget.get());
+  std::string m = platform::text::toUpper(method);
+  if (m == "CENTER") {
+    widget->centre();
+    widget->setCentred(true);
+  } else if (m == "RELEASE") {
+    internal::releaseWindow(w.name);
+  } else if (m == "SHOW") {
+    widget->show();
+  } else if (m == "HIDE") {
+    widget->hide();
+  } else if (m == "ENABLE") {
+    widget->setEnabled(true);
+  } else if (m == "DISABLE") {
+    widget->setEnabled(false);
+  } else if (m == "SETFOCUS") {
+    widget->activateWindow();
+  }
+}
+
+bool ISWINDOWDEFINED(const std::string& window) { return internal::findWindow(window) != nullptr; }
+
+bool ISCONTROLDEFINED(const std::string& window, const std::string& control) {
+  Window* w = internal::findWindow(window);
+  return w && internal::findControl(*w, control);
+}
+
+Value GETPROPERTY(const std::string& window, const std::string& property) {
+  TK_PROCEDURE("GETPROPERTY");
+  Window& w = internal::getWindow(window);
+  QWidget* widget = w.widget.get();
+  std::string p = platform::text::toUpper(property);
+  if (p == "TITLE") return platform::text::fromQString(widget->windowTitle());
+  if (p == "COL") return widget->frameGeometry().x();
+  if (p == "ROW") return widget->frameGeometry().y();
+  if (p == "WIDTH") return widget->frameGeometry().width();
+  if (p == "HEIGHT") return widget->frameGeometry().height();
+  return Value();
+}
+
+const std::string& event_window() { return internal::TK_SYSDATA.settings.event_window; }
+
+}  // namespace toolkit

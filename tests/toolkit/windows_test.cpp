@@ -1,0 +1,280 @@
+// Windows and their registry: names without regard to case, geometry,
+// activation and focus, hot keys live only in their active window, nested
+// loops, release, message boxes and the misuse that ends the program.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "toolkit/sysdata.h"
+#include "toolkit_testing.h"
+
+namespace {
+
+using toolkit_testing::ToolkitTest;
+namespace tk = toolkit;
+namespace tki = toolkit::internal;
+
+class Windows : public ToolkitTest {
+ protected:
+  void defineMain(tk::Action init = {}) {
+    tki::DEFINEWINDOW({.name = "Main_W", .title = "Main", .width = 400, .height = 200,
+                       .init = std::move(init), .main = true});
+    tki::DEFINETEXTBOX({.name = "Edit_1", .col = 10, .row = 10});
+    tki::DEFINEMIXEDBUTTON({.name = "Ok", .col = 10, .row = 50, .caption = "Ok",
+                            .action = [this] { presses.push_back(tk::event_window()); }});
+    tki::ENDWINDOW();
+  }
+  void defineChild(const std::string& name) {
+    tki::DEFINEWINDOW({.name = name, .title = name, .col = 10, .row = 10, .width = 200,
+                       .height = 100, .child = true});
+    tki::DEFINETEXTBOX({.name = "Edit_1", .col = 10, .row = 10});
+    tki::ENDWINDOW();
+  }
+  std::vector<std::string> presses;
+};
+
+TEST_F(Windows, InitialSettingsAreTheToolkitDefaults) {
+  const tk::ToolkitSettings& s = tki::TK_SYSDATA.settings;
+  EXPECT_EQ(s.toolkit_language, "EN");
+  EXPECT_FALSE(s.browse_sync);
+  EXPECT_FALSE(s.enter_moves_focus);
+  EXPECT_FALSE(s.balloon_tooltips);
+  EXPECT_TRUE(s.scroll_to_focused_control);
+  EXPECT_EQ(s.interactive_close, 1);
+  EXPECT_EQ(s.event_window, "");
+  tk::INITMESSAGES("es");
+  EXPECT_EQ(s.toolkit_language, "ES");
+}
+
+TEST_F(Windows, NamesMatchWithoutRegardToCase) {
+  defineMain();
+  EXPECT_TRUE(tk::ISWINDOWDEFINED("MAIN_w"));
+  EXPECT_TRUE(tk::ISCONTROLDEFINED("main_W", "EDIT_1"));
+  EXPECT_FALSE(tk::ISCONTROLDEFINED("Main_W", "Edit_2"));
+  EXPECT_EQ(tk::GETPROPERTY("mAiN_w", "oK", "Caption").text(), "Ok");
+  EXPECT_EQ(tki::controlWidget("MAIN_W", "edit_1"), tki::controlWidget("Main_W", "Edit_1"));
+}
+
+TEST_F(Windows, OuterSizeAndCentringOnTheWholeScreen) {
+  // The outer rectangle, frame included, is what is sized and centred.
+  services.screen.width = 1000;
+  services.screen.height = 700;
+  defineMain([] { tk::DOMETHOD("Main_W", "Center"); });
+  show({"Main_W"});
+  QWidget* w = tki::windowWidget("Main_W");
+  EXPECT_EQ(w->frameGeometry(), QRect(300, 250, 400, 200));
+  EXPECT_EQ(tk::GETPROPERTY("Main_W", "Col").number(), 300);
+  EXPECT_EQ(tk::GETPROPERTY("Main_W", "Width").number(), 400);
+  EXPECT_EQ(tk::GETPROPERTY("Main_W", "Title").text(), "Main");
+}
+
+TEST_F(Windows, ActivationRunsInitAsTheWindowsEventAndFocusesTheFirstTabStop) {
+  std::string seen;
+  defineMain([&] { seen = tk::event_window(); });
+  show({"Main_W"});
+  EXPECT_EQ(seen, "Main_W");
+  EXPECT_EQ(tk::event_window(), "");
+  EXPECT_EQ(QApplication::focusWidget(), control("Main_W", "Edit_1"));
+}
+
+TEST_F(Windows, ButtonPressTakesFocusBecomesDefaultAndRunsAsTheWindowsEvent) {
+  defineMain();
+  show({"Main_W"});
+  auto* ok = static_cast<QPushButton*>(control("Main_W", "Ok"));
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(presses, std::vector<std::string>{"Main_W"});
+  EXPECT_TRUE(ok->hasFocus());
+  EXPECT_TRUE(ok->isDefault());
+}
+
+TEST_F(Windows, HotKeyRunsOnlyWhileItsWindowIsActive) {
+  defineMain();
+  int escapes = 0;
+  std::string during;
+  tki::DEFINEHOTKEY("Main_W", tk::MOD_NONE, tk::VK_ESCAPE, [&] {
+    ++escapes;
+    during = tk::event_window();
+  });
+  show({"Main_W"});
+  QTest::keyClick(control("Main_W", "Edit_1"), Qt::Key_Escape);
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(during, "Main_W");
+
+  defineChild("Other");
+  show({"Other"});
+  QTest::keyClick(control("Other", "Edit_1"), Qt::Key_Escape);
+  EXPECT_EQ(escapes, 1) << "Escape belongs to the other window while it is active";
+
+  tk::DOMETHOD("Other", "Release");
+  QWidget* main = tki::windowWidget("Main_W");
+  ASSERT_TRUE(waitActive(main));
+  QTest::keyClick(control("Main_W", "Edit_1"), Qt::Key_Escape);
+  EXPECT_EQ(escapes, 2);
+}
+
+TEST_F(Windows, HotKeysWithModifiersAndKeypadKeys) {
+  defineMain();
+  std::vector<std::string> ran;
+  tki::DEFINEHOTKEY("Main_W", tk::MOD_CONTROL, 'G', [&] { ran.push_back("Ctrl+G"); });
+  tki::DEFINEHOTKEY("Main_W", tk::MOD_NONE, tk::VK_NEXT, [&] { ran.push_back("PgDn"); });
+  tki::DEFINEHOTKEY("Main_W", tk::MOD_NONE, tk::VK_MULTIPLY, [&] { ran.push_back("*"); });
+  show({"Main_W"});
+  // Keys that type a character stay with a text box that has the focus; a
+  // window's bindings of such keys serve windows without one.
+  QWidget* button = control("Main_W", "Ok");
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_G, Qt::ControlModifier);
+  QTest::keyClick(button, Qt::Key_PageDown);
+  QTest::keyClick(button, Qt::Key_Asterisk, Qt::KeypadModifier);
+  QTest::keyClick(button, Qt::Key_Asterisk);
+  QWidget* edit = control("Main_W", "Edit_1");
+  QTest::keyClick(edit, Qt::Key_G);
+  EXPECT_EQ(ran, (std::vector<std::string>{"Ctrl+G", "PgDn", "*"}));
+  EXPECT_EQ(static_cast<QLineEdit*>(edit)->text(), "g") << "a plain G is typed, not taken";
+}
+
+TEST_F(Windows, NestedLoopEndsWhenEveryWindowOfItsSetIsReleased) {
+  defineMain();
+  show({"Main_W"});
+  defineChild("Child_A");
+  defineChild("Child_B");
+  std::vector<std::string> order;
+  QTimer::singleShot(0, [&] {
+    order.push_back("in loop");
+    tk::DOMETHOD("Child_A", "Release");
+    QTimer::singleShot(0, [&] {
+      order.push_back("A gone");
+      tk::DOMETHOD("child_b", "Release");
+    });
+  });
+  tki::ACTIVATEWINDOW({"Child_A", "Child_B"});
+  order.push_back("returned");
+  EXPECT_EQ(order, (std::vector<std::string>{"in loop", "A gone", "returned"}));
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Child_A"));
+  EXPECT_TRUE(tk::ISWINDOWDEFINED("Main_W"));
+  // A released name can be defined again.
+  defineChild("Child_A");
+  EXPECT_TRUE(tk::ISWINDOWDEFINED("Child_A"));
+}
+
+TEST_F(Windows, ReleaseFromTheWindowsOwnButtonRunsTheReleaseAction) {
+  defineMain();
+  show({"Main_W"});
+  int releases = 0;
+  tki::DEFINEWINDOW({.name = "Dialog", .width = 200, .height = 100,
+                     .release = [&] { ++releases; }, .child = true});
+  tki::DEFINEMIXEDBUTTON({.name = "Close", .caption = "Close",
+                          .action = [] { tk::DOMETHOD(tk::event_window(), "Release"); }});
+  tki::ENDWINDOW();
+  QTimer::singleShot(0, [] { QTest::mouseClick(control("Dialog", "Close"), Qt::LeftButton); });
+  tki::ACTIVATEWINDOW({"Dialog"});
+  EXPECT_EQ(releases, 1);
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Dialog"));
+}
+
+TEST_F(Windows, ClosingAChildWindowReleasesIt) {
+  defineMain();
+  show({"Main_W"});
+  defineChild("Child_A");
+  QTimer::singleShot(0, [] { tki::windowWidget("Child_A")->close(); });
+  tki::ACTIVATEWINDOW({"Child_A"});
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Child_A"));
+}
+
+TEST_F(Windows, MessageBoxesGoThroughTheServicesWithTheirIconsAndButtons) {
+  services.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
+  EXPECT_TRUE(tk::MSGYESNO("Seguro?"));
+  EXPECT_FALSE(tk::MSGYESNO("Seguro?", "Pregunta"));
+  tk::MSGINFO("Hecho");
+  tk::MSGSTOP("Mal", "Error");
+  ASSERT_EQ(services.boxes.size(), 4u);
+  struct Expected {
+    std::string text, title;
+    platform::BoxIcon icon;
+    platform::BoxButtons buttons;
+  };
+  const Expected expected[] = {
+      {"Seguro?", "", platform::BoxIcon::Question, platform::BoxButtons::YesNo},
+      {"Seguro?", "Pregunta", platform::BoxIcon::Question, platform::BoxButtons::YesNo},
+      {"Hecho", "", platform::BoxIcon::Information, platform::BoxButtons::Ok},
+      {"Mal", "Error", platform::BoxIcon::Stop, platform::BoxButtons::Ok},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(services.boxes[i].text, expected[i].text) << i;
+    EXPECT_EQ(services.boxes[i].title, expected[i].title) << i;
+    EXPECT_EQ(services.boxes[i].icon, expected[i].icon) << i;
+    EXPECT_EQ(services.boxes[i].buttons, expected[i].buttons) << i;
+    EXPECT_TRUE(services.boxes[i].systemModal) << i;
+  }
+}
+
+TEST_F(Windows, ReleasingTheMainWindowRunsReleaseActionsAndEndsWithCodeZero) {
+  EXPECT_EXIT(
+      {
+        dieQuietly();
+        tki::DEFINEWINDOW({.name = "Main_W", .width = 100, .height = 100,
+                           .release = [] { std::fputs("released Main_W\n", stderr); },
+                           .main = true});
+        tki::ENDWINDOW();
+        tki::DEFINEWINDOW({.name = "Child_A", .width = 100, .height = 100,
+                           .release = [] { std::fputs("released Child_A\n", stderr); },
+                           .child = true});
+        tki::ENDWINDOW();
+        show({"Main_W"});
+        show({"Child_A"});
+        tk::DOMETHOD("main_w", "Release");
+      },
+      ::testing::ExitedWithCode(0), "released Main_W\nreleased Child_A\n");
+}
+
+// ---- misuse -------------------------------------------------------------------
+
+struct Misuse {
+  const char* what;
+  std::function<void()> act;
+  const char* box;  // the regular expression the stop box's text must match
+};
+
+class ToolkitMisuse : public ToolkitTest, public ::testing::WithParamInterface<Misuse> {};
+
+TEST_P(ToolkitMisuse, EndsTheProgramThroughTheToolkitsErrorWithItsText) {
+  const Misuse& m = GetParam();
+  EXPECT_EXIT(
+      {
+        dieQuietly();
+        tki::DEFINEWINDOW({.name = "Main_W", .width = 100, .height = 100, .main = true});
+        tki::DEFINETEXTBOX({.name = "Edit_1"});
+        tki::ENDWINDOW();
+        m.act();
+        std::fputs("carried on\n", stderr);
+      },
+      ::testing::ExitedWithCode(0), std::string("box\\[Program Error\\] TK 1\\.0 Stable .*") + m.box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolkitMisuse,
+    ::testing::Values(
+        Misuse{"UndefinedWindow", [] { tk::GETPROPERTY("Nowhere", "Edit_1", "Value"); },
+               "Window: Nowhere is not defined\\. Program terminated"},
+        Misuse{"UndefinedWindowMethod", [] { tk::DOMETHOD("Nowhere", "Center"); },
+               "Window: Nowhere is not defined\\. Program terminated"},
+        Misuse{"UndefinedControl", [] { tk::GETPROPERTY("Main_W", "Edit_9", "Value"); },
+               "Control: Edit_9 Of Main_W is not defined\\. Program terminated"},
+        Misuse{"ControlDefinedTwice",
+               [] { tki::DEFINELABEL({.name = "EDIT_1", .window = "Main_W"}); },
+               "Control: EDIT_1 Of Main_W is already defined\\. Program terminated"},
+        Misuse{"WindowDefinedTwice",
+               [] { tki::DEFINEWINDOW({.name = "main_w", .child = true}); },
+               "Window: main_w is already defined\\. Program terminated"},
+        Misuse{"SecondMainWindow", [] { tki::DEFINEWINDOW({.name = "Other", .main = true}); },
+               "Main Window: Other: a main window is already defined \\(Main_W\\)\\. Program "
+               "terminated"},
+        Misuse{"ControlWithoutWindow", [] { tki::DEFINELABEL({.name = "Lost"}); },
+               "Control: Lost has no window"},
+        Misuse{"ActivatingAnUndefinedWindow", [] { tki::ACTIVATEWINDOW({"Ghost"}); },
+               "Window: Ghost is not defined\\. Program terminated"}),
+    [](const ::testing::TestParamInfo<Misuse>& info) { return std::string(info.param.what); });
+
+}  // namespace
