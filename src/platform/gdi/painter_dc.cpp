@@ -300,8 +300,9 @@ bool PainterDC::lineTo(int x, int y) {
     // One-pixel lines run from pixel to pixel; the last pixel is left out.
     p->drawLine(QPointF(from), QPointF(x, y));
   } else {
-    // Wide lines are centred on the pixels they pass through.
-    p->translate(0.5, 0.5);
+    // Wide lines are centred on the pixels they pass through; an even width
+    // has its extra row above and its extra column to the left.
+    if (pen.width() % 2) p->translate(0.5, 0.5);
     p->drawLine(QPointF(from), QPointF(x, y));
   }
   return true;
@@ -324,10 +325,11 @@ bool PainterDC::rectangle(const Rect& r) {
   QRectF outer = area;
   double width = onePixel;
   if (state_.pen.width > 1 && state_.pen.width * scale > 1.0) {
-    // A wide outline is centred on the edge pixels.
-    width = state_.pen.width;
-    double out = width / 2 - 0.5;
-    outer = area.adjusted(-out, -out, out, out);
+    // A wide outline is centred on the edge pixels, an even width with its
+    // extra pixel outside at the left and top, as wide lines have.
+    int w = state_.pen.width;
+    width = w;
+    outer = area.adjusted(-(w / 2), -(w / 2), (w - 1) / 2, (w - 1) / 2);
   }
   QRectF inner = outer.adjusted(width, width, -width, -width);
   if (brush.style() != Qt::NoBrush && !inner.isEmpty()) p->fillRect(inner, brush);
