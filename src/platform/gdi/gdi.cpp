@@ -488,4 +488,26 @@ Handle findWindow(const std::string& name) {
 
 Handle GetDesktopWindow() { return kDesktopWindow; }
 
+Handle GetDC(Handle window) {
+  QWidget* widget = windowWidget(window ? window : kDesktopWindow);
+  if (widget) return CreatePaintDeviceDC(widget, screenCaps());
+  if (window && window != kDesktopWindow) return 0;
+  return adopt(std::make_unique<internal::PainterDC>(nullptr, screenCaps()), false);
+}
+
+Handle GetWindowDC(Handle window) { return GetDC(window); }
+
+bool ReleaseDC(Handle, Handle dc) { return DeleteDC(dc); }
+
+Handle BeginPaint(Handle window, PaintStruct& paint) {
+  paint = PaintStruct{};
+  QWidget* widget = windowWidget(window);
+  if (!widget) return 0;
+  paint.hdc = CreatePaintDeviceDC(widget, screenCaps());
+  paint.paint = {0, 0, widget->width(), widget->height()};
+  return paint.hdc;
+}
+
+bool EndPaint(Handle, const PaintStruct& paint) { return DeleteDC(paint.hdc); }
+
 }  // namespace platform::gdi

@@ -192,6 +192,25 @@ Handle findWindow(const std::string& name);
 // The handle that stands for the whole screen (GetDesktopWindow).
 Handle GetDesktopWindow();
 
+// Contexts on windows, with the screen's capabilities (96 dpi). They paint
+// onto the window's widget, which Qt allows only while the widget is being
+// painted (its paintEvent); elsewhere they are 0. The screen itself (the
+// desktop window, unless the lookup maps it to a widget) gives a context
+// that reports the screen and draws nothing: the screen cannot be painted on
+// directly here.
+Handle GetDC(Handle window);        // the client area; 0 or the desktop: the screen
+Handle GetWindowDC(Handle window);  // the whole window (its frame is the window manager's)
+bool ReleaseDC(Handle window, Handle dc);
+struct PaintStruct {
+  Handle hdc = 0;
+  bool erase = false;
+  Rect paint;  // the area to be painted: the whole widget
+  bool restore = false, incUpdate = false;
+  std::uint8_t reserved[32] = {};
+};
+Handle BeginPaint(Handle window, PaintStruct& paint);
+bool EndPaint(Handle window, const PaintStruct& paint);
+
 // ---- backends ------------------------------------------------------------
 
 // What a device context does with each call. Backends implement it; the
