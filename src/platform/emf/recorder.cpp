@@ -9,6 +9,7 @@
 #include <uemf.h>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPolygonF>
 #include <QRectF>
 
@@ -25,6 +26,7 @@
 #include "platform/emf/emf.h"
 #include "platform/emf/format.h"
 #include "platform/emf/internal.h"
+#include "platform/gdi/painter_dc.h"
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
 
@@ -135,6 +137,15 @@ class Recorder final : public gdi::DeviceContext {
     state_.pen = pen;
     select(handle, Kind::Pen,
            [&](std::uint32_t index) {
+             if (pen.style == gdi::PenStyle::Solid && pen.width > 1) {
+               // A wide pen as a geometric one, which readers honour the width of.
+               PU_EXTLOGPEN elp = extlogpen_set(U_PS_GEOMETRIC | U_PS_SOLID,
+                                                static_cast<std::uint32_t>(pen.width), U_BS_SOLID,
+                                                colorref(pen.color), 0, 0, nullptr);
+               char* record = elp ? U_EMREXTCREATEPEN_set(index, nullptr, 0, nullptr, elp) : nullptr;
+               std::free(elp);
+               return record;
+             }
              U_POINT width{pen.width, 0};
              return U_EMRCREATEPEN_set(
                  index, logpen_set(pen.style == gdi::PenStyle::Null ? U_PS_NULL : U_PS_SOLID,
@@ -159,6 +170,8 @@ class Recorder final : public gdi::DeviceContext {
     put(U_EMRDELETEOBJECT_set(index));
     freeIndices_.push_back(index);
     objects_.erase(it);
+    // A brush deleted while selected: the file falls back on the default one.
+    if (state_.brushIndex == index) state_.brushIndex = U_STOCK_OBJECT | gdi::WHITE_BRUSH;
   }
 
   void setTextColor(ColorRef color) override {
@@ -263,7 +276,12 @@ class Recorder final : public gdi::DeviceContext {
       state_.clip = r;
       return r.left == r.right || r.top == r.bottom ? 1 : 2;  // NULLREGION : SIMPLEREGION
     }
-    put(U_EMREXTSELECTCLIPRGN_set(U_RGN_COPY, nullptr));
+    // No region with RGN_COPY removes the clipping; libUEMF builds only
+    // records with a region, so this one is put together here.
+    const std::uint32_t none[4] = {U_EMR_EXTSELECTCLIPRGN, 16, 0, U_RGN_COPY};
+    auto* record = static_cast<char*>(std::malloc(sizeof none));
+    if (record) std::memcpy(record, none, sizeof none);
+    put(record);
     state_.clip.reset();
     return 2;
   }
@@ -302,7 +320,7 @@ class Recorder final : public gdi::DeviceContext {
     Point position;
     std::optional<Rect> clip;  // device pixels, right and bottom exclusive
     QTransform world;
-    LogFont font;
+    LogFont font = gdi::internal::systemFont();
     LogPen pen;
     LogBrush brush{gdi::BrushStyle::Solid, gdi::rgb(255, 255, 255)};
     std::uint32_t brushIndex = U_STOCK_OBJECT | gdi::WHITE_BRUSH;  // as selected in the file
@@ -449,18 +467,19 @@ class Recorder final : public gdi::DeviceContext {
 int Recorder::recordText(int x, int y, const QString& text, const std::optional<Rect>& clip) {
   const QFont font = internal::qtFont(state_.font);
   const QFontMetrics metrics(font);
+  const QFontMetricsF exact(font);
   const int n = static_cast<int>(text.size());
   // Character advances as the font lays the text out, so that readers that
   // honour them place every character where we measured it.
   std::vector<std::uint32_t> dx(static_cast<std::size_t>(std::max(n, 1)), 0);
   int previous = 0;
   for (int i = 0; i < n; ++i) {
-    const int end = metrics.horizontalAdvance(text.left(i + 1));
+    const int end = static_cast<int>(std::lround(exact.horizontalAdvance(text.left(i + 1))));
     dx[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(std::max(0, end - previous));
     previous = end;
   }
   const int width = previous;
-  const int height = metrics.height();
+  const int height = metrics.ascent() + metrics.descent();
   const int ascent = metrics.ascent();
 
   // The text's cell, placed by the alignment, then turned by the escapement.
@@ -523,7 +542,8 @@ bool Recorder::textOut(int x, int y, std::u16string_view text) {
 
 int Recorder::drawText(std::u16string_view text, const Rect& box, unsigned format) {
   const QFont font = internal::qtFont(state_.font);
-  const int lineHeight = QFontMetrics(font).height();
+  const QFontMetrics metrics(font);
+  const int lineHeight = metrics.ascent() + metrics.descent();
   const auto lines = internal::layoutDrawText(text, box, format, font);
   // The lines are placed by their top-left corner, whatever the alignment.
   const unsigned align = state_.textAlign;
