@@ -59,15 +59,19 @@ QByteArray bmpFile(const QImage& source) {
   put16(out, 1);
   put16(out, 24);
   for (int field = 0; field < 6; ++field) put32(out, 0);
-  const qsizetype padding = static_cast<qsizetype>(stride - width * 3);
+  // Rows straight into the buffer: a 600-dpi page is some 100 MB.
+  const qsizetype header = out.size();
+  out.resize(static_cast<qsizetype>(size), '\0');
+  char* rows = out.data() + header;
   for (int y = picture.height() - 1; y >= 0; --y) {
     const uchar* row = picture.constScanLine(y);
+    char* dest = rows;
     for (int x = 0; x < picture.width(); ++x) {
-      out.append(static_cast<char>(row[3 * x + 2]));
-      out.append(static_cast<char>(row[3 * x + 1]));
-      out.append(static_cast<char>(row[3 * x]));
+      *dest++ = static_cast<char>(row[3 * x + 2]);
+      *dest++ = static_cast<char>(row[3 * x + 1]);
+      *dest++ = static_cast<char>(row[3 * x]);
     }
-    out.append(padding, '\0');
+    rows += stride;  // padding stays zero
   }
   return out;
 }
