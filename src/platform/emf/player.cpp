@@ -68,7 +68,16 @@ constexpr std::size_t kMaxObjects = 1 << 16;
 // could make the rasteriser work for minutes.
 constexpr int kMaxFontHeight = 1 << 14;
 constexpr int kMaxPenWidth = 1 << 14;
-constexpr std::int64_t kMaxPictureSide = 1 << 20;
+constexpr double kMaxPictureSide = 1 << 16;
+constexpr double kMaxPicturePixels = 1 << 26;
+// Coordinates beyond this are skipped: no page has them, and sums of them
+// must not overflow here or in the backends.
+constexpr std::int64_t kMaxCoordinate = std::int64_t{1} << 27;
+
+template <class... T>
+bool sane(T... values) {
+  return ((values >= -kMaxCoordinate && values <= kMaxCoordinate) && ...);
+}
 
 Handle openBytes(std::vector<std::uint8_t> bytes) {
   if (!format::parseHeader(bytes)) return 0;
@@ -244,6 +253,7 @@ bool Player::handle(const Record& r) {
       return true;
     case U_EMR_SETBRUSHORGEX:
       if (!r.read(8, a) || !r.read(12, b)) return false;
+      if (!sane(a, b)) return true;
       gdi::SetBrushOrgEx(dcHandle_, a, b, nullptr);
       return true;
     case U_EMR_SETWORLDTRANSFORM:
@@ -353,21 +363,25 @@ bool Player::handle(const Record& r) {
     }
     case U_EMR_MOVETOEX:
       if (!r.read(8, a) || !r.read(12, b)) return false;
+      if (!sane(a, b)) return true;
       gdi::MoveToEx(dcHandle_, a, b, nullptr);
       return true;
     case U_EMR_LINETO:
       if (!r.read(8, a) || !r.read(12, b)) return false;
+      if (!sane(a, b)) return true;
       gdi::LineTo(dcHandle_, a, b);
       return true;
     case U_EMR_RECTANGLE:
     case U_EMR_ELLIPSE:
     case U_EMR_ROUNDRECT: {
       if (!r.read(8, a) || !r.read(12, b) || !r.read(16, c) || !r.read(20, d)) return false;
+      if (!sane(a, b, c, d)) return true;
       if (r.type == U_EMR_RECTANGLE) gdi::Rectangle(dcHandle_, a, b, c, d);
       else if (r.type == U_EMR_ELLIPSE) gdi::Ellipse(dcHandle_, a, b, c, d);
       else {
         std::int32_t cw = 0, ch = 0;
         if (!r.read(24, cw) || !r.read(28, ch)) return false;
+        if (!sane(cw, ch)) return true;
         gdi::RoundRect(dcHandle_, a, b, c, d, cw, ch);
       }
       return true;
@@ -375,6 +389,7 @@ bool Player::handle(const Record& r) {
     case U_EMR_EXTFLOODFILL: {
       std::uint32_t col = 0, mode = 0;
       if (!r.read(8, a) || !r.read(12, b) || !r.read(16, col) || !r.read(20, mode)) return false;
+      if (!sane(a, b)) return true;
       gdi::ExtFloodFill(dcHandle_, a, b, colour(col), mode == 1 ? gdi::FLOODFILLSURFACE : gdi::FLOODFILLBORDER);
       return true;
     }
@@ -382,6 +397,7 @@ bool Player::handle(const Record& r) {
       if (!safe()) return false;
       U_EMRBITBLT f{};
       if (!r.read(0, f)) return false;
+      if (!sane(f.Dest.x, f.Dest.y, f.cDest.x, f.cDest.y, f.Src.x, f.Src.y)) return true;
       if (f.cbBmiSrc == 0) {  // no source: a pattern (or plain colour) fill
         const Rect box{f.Dest.x, f.Dest.y, f.Dest.x + f.cDest.x, f.Dest.y + f.cDest.y};
         if (f.dwRop == U_PATCOPY) dc_->fillRect(box, brush_);
@@ -398,6 +414,7 @@ bool Player::handle(const Record& r) {
       U_EMRSTRETCHBLT f{};
       if (!r.read(0, f)) return false;
       if (f.cbBmiSrc == 0) return true;
+      if (!sane(f.Dest.x, f.Dest.y, f.cDest.x, f.cDest.y, f.Src.x, f.Src.y, f.cSrc.x, f.cSrc.y)) return true;
       return picture(r, f.Dest.x, f.Dest.y, f.cDest.x, f.cDest.y, f.Src.x, f.Src.y, f.cSrc.x,
                      f.cSrc.y, f.offBmiSrc, f.cbBmiSrc, f.offBitsSrc, f.cbBitsSrc, f.dwRop,
                      std::nullopt, false);
@@ -406,6 +423,7 @@ bool Player::handle(const Record& r) {
       if (!safe()) return false;
       U_EMRSTRETCHDIBITS f{};
       if (!r.read(0, f)) return false;
+      if (!sane(f.Dest.x, f.Dest.y, f.cDest.x, f.cDest.y, f.Src.x, f.Src.y, f.cSrc.x, f.cSrc.y)) return true;
       return picture(r, f.Dest.x, f.Dest.y, f.cDest.x, f.cDest.y, f.Src.x, f.Src.y, f.cSrc.x,
                      f.cSrc.y, f.offBmiSrc, f.cbBmiSrc, f.offBitsSrc, f.cbBitsSrc, f.dwRop,
                      std::nullopt, true);
@@ -414,6 +432,7 @@ bool Player::handle(const Record& r) {
       if (!safe()) return false;
       U_EMRTRANSPARENTBLT f{};
       if (!r.read(0, f)) return false;
+      if (!sane(f.Dest.x, f.Dest.y, f.cDest.x, f.cDest.y, f.Src.x, f.Src.y, f.cSrc.x, f.cSrc.y)) return true;
       return picture(r, f.Dest.x, f.Dest.y, f.cDest.x, f.cDest.y, f.Src.x, f.Src.y, f.cSrc.x,
                      f.cSrc.y, f.offBmiSrc, f.cbBmiSrc, f.offBitsSrc, f.cbBitsSrc, gdi::SRCCOPY,
                      colour(f.TColor), false);
@@ -428,6 +447,7 @@ bool Player::handle(const Record& r) {
       U_RECTL box{};
       const bool hasRect = !(options & U_ETO_NO_RECT);
       if (hasRect && !r.read(56, box)) return false;
+      if (!sane(at.x, at.y) || (hasRect && !sane(box.left, box.top, box.right, box.bottom))) return true;
       if (!r.contains(offString, std::uint64_t{chars} * 2)) return false;
       std::u16string text(chars, u'\0');
       if (chars) std::memcpy(text.data(), r.bytes.data() + offString, std::size_t{chars} * 2);
@@ -461,6 +481,7 @@ bool Player::handle(const Record& r) {
       for (std::uint32_t i = 0; i < count; ++i) {
         U_RECTL q{};
         r.read(48 + std::size_t{i} * 16, q);
+        if (!sane(q.left, q.top, q.right, q.bottom)) return true;
         const QRectF one(QPointF(q.left, q.top), QPointF(q.right, q.bottom));
         area = area ? area->united(one.normalized()) : one.normalized();
       }
@@ -471,6 +492,7 @@ bool Player::handle(const Record& r) {
     }
     case U_EMR_INTERSECTCLIPRECT: {
       if (!r.read(8, a) || !r.read(12, b) || !r.read(16, c) || !r.read(20, d)) return false;
+      if (!sane(a, b, c, d)) return true;
       setClip(intersect(clip_, toTargetDevice(QRectF(QPointF(a, b), QPointF(c, d)).normalized(),
                                               recorded_ * base_)));
       return true;
@@ -484,16 +506,30 @@ bool Player::picture(const Record& r, int x, int y, int w, int h, int sx, int sy
                      std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits,
                      std::uint32_t cbBits, std::uint32_t rop,
                      std::optional<gdi::ColorRef> transparent, bool bottomUpSource) {
-  if (std::llabs(std::int64_t{w}) > kMaxPictureSide || std::llabs(std::int64_t{h}) > kMaxPictureSide) return true;
+  // The raster backends scale a picture to its whole destination before
+  // clipping: a destination larger than any page (in the target's pixels)
+  // is not drawn.
+  const QRectF onTarget = (recorded_ * base_).mapRect(QRectF(x, y, w, h).normalized());
+  if (!(onTarget.width() * onTarget.height() <= kMaxPicturePixels) ||
+      onTarget.width() > kMaxPictureSide || onTarget.height() > kMaxPictureSide) {
+    return true;
+  }
   const QImage image = format::decodeDib(r, offBmi, cbBmi, offBits, cbBits);
   if (image.isNull()) return false;
   // A bottom-up bitmap's source origin is its lower-left corner.
   std::int32_t height = 0;
-  r.read(offBmi + 8, height);
+  r.read(std::size_t{offBmi} + 8, height);
   int top = sy;
   if (bottomUpSource && height > 0) top = image.height() - (sy + sh);
   const Rect box{x, y, x + w, y + h};
   const Rect source{sx, top, sx + sw, top + sh};
+  // A source reaching outside the bitmap is not drawn (the backends would
+  // copy that much picture first).
+  if (std::min(source.left, source.right) < 0 || std::min(source.top, source.bottom) < 0 ||
+      std::max(source.left, source.right) > image.width() ||
+      std::max(source.top, source.bottom) > image.height()) {
+    return true;
+  }
   if (transparent) dc_->transparentBlt(box, image, source, *transparent);
   else dc_->stretchBlt(box, image, source, rop);
   return true;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target under fuzz/ with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer, the project's libraries instrumented for
+# coverage) in build-fuzz, and runs each for a bounded time on a copy of its
+# seed corpus. Any crash, leak or time-out fails the run.
+# Usage: scripts/fuzz.sh [seconds per target, default 60]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-${FUZZ_SECONDS:-60}}
+
+bash scripts/setup.sh
+dir="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLABELSHEET_FUZZ=ON -DLABELSHEET_TESTS=OFF -DLABELSHEET_SANITIZE=ON \
+  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+
+# Seeds of a target fuzz/<topic>/: tests/data/<topic>/seeds.
+status=0
+for exe in $(find "$dir/fuzz" -maxdepth 2 -type f -executable -name 'fuzz_*' | sort); do
+  topic=$(basename "$(dirname "$exe")")
+  name=$(basename "$exe")
+  corpus=$(mktemp -d)
+  artifacts="$dir/artifacts/$name"
+  mkdir -p "$artifacts"
+  if [ -d "tests/data/$topic/seeds" ]; then cp -r "tests/data/$topic/seeds/." "$corpus/"; fi
+  echo "== $name (${seconds}s)"
+  if ! "$exe" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+      -artifact_prefix="$artifacts/" -print_final_stats=1 2>"$dir/$name.log"; then
+    tail -n 60 "$dir/$name.log"
+    echo "fuzz: $name failed; inputs in $artifacts"
+    status=1
+  else
+    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$dir/$name.log" || true
+  fi
+  rm -rf "$corpus"
+done
+exit $status
