@@ -3,7 +3,8 @@
 // does not handle itself goes to the installed handler (DEFAULTERROR once
 // ERRORINSTALL has run). Three kinds are answered quietly; every other one is
 // fatal: it is logged to "ErrorLog.Htm", shown in the "Program Error" box and
-// the process ends with exit code 0.
+// the process ends with exit code 0. The log file and the functions that
+// write it are in errors/log.h.
 
 #include <optional>
 #include <source_location>
