@@ -43,6 +43,7 @@ int bk_symbol_draw(const BarcodeSymbol* sym, DrawFunction function, void* cargo,
 
 int BK_SYMBOL_DRAW(const Value& handle, const Value& callback, const Value& x, const Value& y,
                    const Value& moduleWidth, const Value& rowHeight, const Value& flags) {
+  TK_PROCEDURE("BK_SYMBOL_DRAW");
   const BarcodeSymbol* sym = bk_symbol_param(handle, "BK_SYMBOL_DRAW");
   if (!callback.isCallback()) errors::argumentError("BK_SYMBOL_DRAW");
   Callback call = callback.callback();

@@ -62,6 +62,7 @@ constexpr const char* kFace = "Arial";
 
 int TK_BC_DRAW(const Value& symbol, Handle context, Color color, double y, double x,
                double moduleWidth, double rowHeight, const Value& flags) {
+  TK_PROCEDURE("TK_BC_DRAW");
   if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
   BK_SYMBOL_DRAW(symbol,
                  Callback([context, color](double bx, double by, double bw, double bh) {
@@ -73,12 +74,14 @@ int TK_BC_DRAW(const Value& symbol, Handle context, Color color, double y, doubl
 
 double TK_BC_GETWIDTH(const Value& symbol, double moduleWidth, double rowHeight,
                       const Value& flags) {
+  TK_PROCEDURE("TK_BC_GETWIDTH");
   if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
   return lastEdges(symbol, moduleWidth, rowHeight, flags).right;
 }
 
 double TK_BC_GETHEIGHT(const Value& symbol, double moduleWidth, double rowHeight,
                        const Value& flags) {
+  TK_PROCEDURE("TK_BC_GETHEIGHT");
   if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
   return lastEdges(symbol, moduleWidth, rowHeight, flags).bottom;
 }
@@ -87,6 +90,7 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
                                  double barHeight, const std::string& type,
                                  const std::string& code, std::optional<int> flags,
                                  bool showText, std::string* codeOut) {
+  TK_PROCEDURE("TK_BC_CREATEBITMAPBARCODE");
   const BarcodeType* entry = findBarcodeType(type);
   if (!entry) {
     platform::messageBox("Invalid barcode type !", type, platform::BoxIcon::Stop);
@@ -137,6 +141,7 @@ Handle TK_CREATEBARCODE(const std::string& code, const std::string& type,
                         std::optional<Color> barColor, std::optional<Color> backColor,
                         std::optional<bool> checkChar, std::optional<bool> ratio25,
                         std::optional<bool> ratio3) {
+  TK_PROCEDURE("TK_CREATEBARCODE");
   int flags = 0;
   if (checkChar.value_or(false)) flags += FLAG_CHECK_CHAR;
   if (ratio25.value_or(false)) flags += FLAG_RATIO_2_5;

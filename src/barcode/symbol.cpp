@@ -37,6 +37,7 @@ BarcodeSymbol* bk_symbol_param(const Value& handle, const char* operation) {
 
 Value bk_symbol_create_callable(const char* operation, Encoder encoder, const Value& text,
                                 const Value& flags) {
+  TK_PROCEDURE(operation);
   if (!text.isText()) errors::argumentError(operation);
   const std::string& bytes = text.text();
   // A text of 4 GiB cannot reach here from the toolkit; the cut keeps the
@@ -52,15 +53,18 @@ Value BK_SYMBOL_CREATE_CODE39(const Value& text, const Value& flags) {
 }
 
 int BK_SYMBOL_GETERROR(const Value& handle) {
+  TK_PROCEDURE("BK_SYMBOL_GETERROR");
   return bk_symbol_param(handle, "BK_SYMBOL_GETERROR")->error;
 }
 
 std::string BK_SYMBOL_GETCODE(const Value& handle) {
+  TK_PROCEDURE("BK_SYMBOL_GETCODE");
   const BarcodeSymbol* sym = bk_symbol_param(handle, "BK_SYMBOL_GETCODE");
   return sym->code ? std::string(sym->code) : std::string();
 }
 
 void BK_SYMBOL_DESTROY(const Value& handle) {
+  TK_PROCEDURE("BK_SYMBOL_DESTROY");
   bk_symbol_param(handle, "BK_SYMBOL_DESTROY");
   bk_symbol_destroy(static_cast<BarcodeSymbol*>(symbolHolder(handle)->take()));
 }
