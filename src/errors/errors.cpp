@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "errors/log.h"
 #include "platform/system/services.h"
@@ -54,8 +55,8 @@ constexpr std::array<const char*, 42> kKindDescriptions = {
     "Se requiere uso exclusivo",               // 37
     "Se requiere bloqueo",                     // 38
     "Escritura no autorizada",                 // 39
-    "Fallo en el bloqueo al a\xF1"
-    "adir",                                    // 40
+    "Fallo en el bloqueo al a\xF1"            // split, or "\xF1a" would read
+    "adir",                                    // 40 as one escape
     "Fallo en bloqueo",                        // 41
 };
 

@@ -51,6 +51,10 @@ bool GX_BITMAPSAVEFILE(Handle bitmap, const std::string& fileName,
                        std::optional<int> formatCode = {});
 void GX_BITMAPRELEASE(Handle bitmap);
 
+// The fatal usage error of GX_DELETEDC releases every window of the toolkit
+// before the program ends; the toolkit installs that release here.
+void setReleaseAllWindows(void (*release)());
+
 // Core operations.
 Handle GX_BMP_CREATE(int width, int height, ColorRef fill);
 std::optional<DrawingContextRecord> GX_DC_CREATE(int type, Handle handle);

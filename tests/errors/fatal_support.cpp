@@ -59,6 +59,9 @@ std::string fixture(const std::string& name) {
 }
 
 void InFreshFolder::SetUp() {
+  // The child must share this folder with the parent, which reads the log
+  // after the child ended: a forked child does, a re-executed one would not.
+  GTEST_FLAG_SET(death_test_style, "fast");
   previous_ = std::filesystem::current_path();
   std::string pattern =
       (std::filesystem::temp_directory_path() / "labelsheet-errors-XXXXXX").string();

@@ -15,12 +15,14 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 class QPainter;
 class QPaintDevice;
+class QWidget;
 
 namespace platform::gdi {
 
@@ -95,7 +97,13 @@ struct LogBrush {
 
 enum StockObject : int { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3,
                          BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7,
-                         NULL_PEN = 8 };
+                         NULL_PEN = 8, SYSTEM_FONT = 13, DEFAULT_GUI_FONT = 17 };
+
+// Failure values of the calls that return a colour or an alignment.
+constexpr ColorRef CLR_INVALID = 0xFFFFFFFF;
+constexpr unsigned GDI_ERROR = 0xFFFFFFFF;
+// Results of SelectClipRect.
+enum : int { REGION_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2 };
 
 // ---- objects -------------------------------------------------------------
 
@@ -170,6 +178,38 @@ int SelectClipRect(Handle dc, const Rect* rect);
 bool GetViewportOrgEx(Handle dc, Point* origin);
 bool GetBrushOrgEx(Handle dc, Point* origin);
 bool SetBrushOrgEx(Handle dc, int x, int y, Point* previous);
+
+// ---- windows -------------------------------------------------------------
+// Windows belong to the toolkit; this layer reaches them through a lookup
+// that the toolkit installs. Until it does, no window is known.
+struct WindowLookup {
+  std::function<QWidget*(Handle)> widget;             // the widget of a window handle
+  std::function<Handle(const std::string&)> byName;   // Windows-1252 name, any case; 0 unknown
+};
+void setWindowLookup(WindowLookup lookup);
+QWidget* windowWidget(Handle window);
+Handle findWindow(const std::string& name);
+// The handle that stands for the whole screen (GetDesktopWindow).
+Handle GetDesktopWindow();
+
+// Contexts on windows, with the screen's capabilities (96 dpi). They paint
+// onto the window's widget, which Qt allows only while the widget is being
+// painted (its paintEvent); elsewhere they are 0. The screen itself (the
+// desktop window, unless the lookup maps it to a widget) gives a context
+// that reports the screen and draws nothing: the screen cannot be painted on
+// directly here.
+Handle GetDC(Handle window);        // the client area; 0 or the desktop: the screen
+Handle GetWindowDC(Handle window);  // the whole window (its frame is the window manager's)
+bool ReleaseDC(Handle window, Handle dc);
+struct PaintStruct {
+  Handle hdc = 0;
+  bool erase = false;
+  Rect paint;  // the area to be painted: the whole widget
+  bool restore = false, incUpdate = false;
+  std::uint8_t reserved[32] = {};
+};
+Handle BeginPaint(Handle window, PaintStruct& paint);
+bool EndPaint(Handle window, const PaintStruct& paint);
 
 // ---- backends ------------------------------------------------------------
 

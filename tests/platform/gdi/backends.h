@@ -1,0 +1,49 @@
+#pragma once
+// The table of backends that the cross-backend tests run on: each row makes
+// a device context of a given size and resolution, lets a scene draw on it
+// and turns what was drawn into an image. Another backend joins by
+// instantiating the CrossBackend suite with its own row:
+//
+//   INSTANTIATE_TEST_SUITE_P(Emf, CrossBackend, ::testing::Values(Backend{"emf", render}));
+//
+// linking the target gdi_cross_backend_cases.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+namespace gdi_testing {
+
+using Scene = std::function<void(platform::gdi::Handle dc)>;
+
+struct Backend {
+  std::string name;
+  // What the scene drew on a width x height context at dpi; a null image
+  // when the backend has no context of that resolution.
+  std::function<QImage(int width, int height, int dpi, const Scene& scene)> render;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Backend& b) { return out << b.name; }
+
+// The capabilities of a page of width x height pixels at dpi.
+platform::gdi::DeviceCaps pageCaps(int width, int height, int dpi);
+
+// Painting onto an image through CreatePaintDeviceDC: the reference.
+QImage renderOnImage(int width, int height, int dpi, const Scene& scene);
+
+// The bitmap (96 dpi only), the window being painted and the PDF page.
+std::vector<Backend> standardBackends();
+
+// The share of pixels of a that no pixel of b within one pixel matches
+// (each channel within tolerance), taken both ways, the larger one.
+double mismatch(const QImage& a, const QImage& b, int tolerance = 64);
+
+class CrossBackend : public ::testing::TestWithParam<Backend> {};
+
+}  // namespace gdi_testing
