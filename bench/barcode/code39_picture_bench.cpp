@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +63,7 @@ BENCHMARK(BM_LibzintBarCodePng)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);  // the program's own: the services ask its style
   platform::registerFonts();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,8 +120,13 @@ TEST_F(Code39Picture, BarsAreTheModulesAndTheBandHoldsTheCentredText) {
           left = std::min(left, x);
           right = std::max(right, x);
         }
+    // The cell's top is 5 rows below the bars; the capitals' ink starts a
+    // little lower, by the face's ascent over its cap height (about a fifth
+    // of the em in Arial).
+    const double points = std::trunc(c.width / static_cast<double>(c.code.size()) * 0.75);
+    const double em = std::trunc(points * 96 / 72);
     ASSERT_GE(top, h + 5) << "text starts " << top - h << " rows below the bars";
-    EXPECT_LE(top, h + 5 + 6);
+    EXPECT_LE(top, h + 5 + em / 4 + 1) << "em " << em;
     EXPECT_NEAR((left + right + 1) / 2.0, c.width / 2, 4.0);
   }
 }
