@@ -21,7 +21,7 @@ struct StandardCharacter {
   const char* spaces;  // four spaces, left to right
 };
 
-// ISO/IEC 16388, Table 1, in value order.
+// The character table of ISO/IEC 16388, in value order.
 constexpr StandardCharacter kStandard[] = {
     {'0', "00110", "0100"}, {'1', "10001", "0100"}, {'2', "01001", "0100"},
     {'3', "11000", "0100"}, {'4', "00101", "0100"}, {'5', "10100", "0100"},
