@@ -10,12 +10,18 @@
 namespace barcode_testing {
 
 std::optional<std::string> readWithZxing(const QImage& image, const std::string& format) {
+  return readWithZxing(image, format, ZxingOptions{});
+}
+
+std::optional<std::string> readWithZxing(const QImage& image, const std::string& format,
+                                         const ZxingOptions& options) {
   QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
   ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                         static_cast<int>(gray.bytesPerLine()));
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormatFromString(format));
   hints.setTryHarder(true);
+  hints.setValidateCode39CheckSum(options.validateCode39CheckSum);
   ZXing::Result result = ZXing::ReadBarcode(view, hints);
   if (!result.isValid()) return std::nullopt;
   const auto& bytes = result.bytes();

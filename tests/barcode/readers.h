@@ -15,6 +15,14 @@ namespace barcode_testing {
 std::optional<std::string> readWithZxing(const QImage& image, const std::string& format);
 std::optional<std::string> readWithZxing(const std::string& pngPath, const std::string& format);
 
+// With zxing-cpp's own check of the Code 39 modulo-43 character: a symbol
+// whose check character is wrong gives nothing.
+struct ZxingOptions {
+  bool validateCode39CheckSum = false;
+};
+std::optional<std::string> readWithZxing(const QImage& image, const std::string& format,
+                                         const ZxingOptions& options);
+
 // zbarimg --raw of a picture file; symbology: zbar's name ("code39", "ean13", ...).
 std::optional<std::string> readWithZbar(const std::string& pngPath, const std::string& symbology);
 

@@ -1,0 +1,166 @@
+#include "barcode/pictures.h"
+
+#include <cstdint>
+
+#include "barcode/dispatch.h"
+#include "barcode/symbol.h"
+#include "errors/errors.h"
+#include "platform/system/services.h"
+
+namespace barcode {
+namespace {
+
+// A memory context on a bitmap for the length of one drawing.
+class BitmapContext {
+ public:
+  explicit BitmapContext(Handle bitmap)
+      : handle_(graphics::GX_CREATEDC(graphics::WindowRef(bitmap), 5, record_)) {}
+  ~BitmapContext() { graphics::GX_DELETEDC(&record_); }
+  BitmapContext(const BitmapContext&) = delete;
+  BitmapContext& operator=(const BitmapContext&) = delete;
+  Handle handle() const { return handle_; }
+
+ private:
+  graphics::DrawingContextRecord record_;
+  Handle handle_;
+};
+
+// A bitmap released when the scope ends.
+class OwnedBitmap {
+ public:
+  explicit OwnedBitmap(Handle bitmap) : bitmap_(bitmap) {}
+  ~OwnedBitmap() { graphics::GX_BITMAPRELEASE(bitmap_); }
+  OwnedBitmap(const OwnedBitmap&) = delete;
+  OwnedBitmap& operator=(const OwnedBitmap&) = delete;
+  Handle get() const { return bitmap_; }
+
+ private:
+  Handle bitmap_;
+};
+
+// The right and bottom edges of the last bar the walk reports.
+struct LastEdges {
+  double right = 0;
+  double bottom = 0;
+};
+
+LastEdges lastEdges(const Value& symbol, double moduleWidth, double rowHeight,
+                    const Value& flags) {
+  LastEdges edges;
+  BK_SYMBOL_DRAW(symbol,
+                 Callback([&edges](double x, double y, double width, double height) {
+                   edges.right = x + width;
+                   edges.bottom = y + height;
+                 }),
+                 0, 0, moduleWidth, rowHeight, flags);
+  return edges;
+}
+
+constexpr const char* kFace = "Arial";
+
+}  // namespace
+
+int TK_BC_DRAW(const Value& symbol, Handle context, Color color, double y, double x,
+               double moduleWidth, double rowHeight, const Value& flags) {
+  TK_PROCEDURE("TK_BC_DRAW");
+  if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
+  BK_SYMBOL_DRAW(symbol,
+                 Callback([context, color](double bx, double by, double bw, double bh) {
+                   graphics::GX_DRAWFILLRECTANGLE(context, by, bx, bw, bh, color);
+                 }),
+                 x, y, moduleWidth, rowHeight, flags);
+  return 0;
+}
+
+double TK_BC_GETWIDTH(const Value& symbol, double moduleWidth, double rowHeight,
+                      const Value& flags) {
+  TK_PROCEDURE("TK_BC_GETWIDTH");
+  if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
+  return lastEdges(symbol, moduleWidth, rowHeight, flags).right;
+}
+
+double TK_BC_GETHEIGHT(const Value& symbol, double moduleWidth, double rowHeight,
+                       const Value& flags) {
+  TK_PROCEDURE("TK_BC_GETHEIGHT");
+  if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
+  return lastEdges(symbol, moduleWidth, rowHeight, flags).bottom;
+}
+
+Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleWidth,
+                                 double barHeight, const std::string& type,
+                                 const std::string& code, std::optional<int> flags,
+                                 bool showText, std::string* codeOut) {
+  TK_PROCEDURE("TK_BC_CREATEBITMAPBARCODE");
+  const BarcodeType* entry = findBarcodeType(type);
+  if (!entry) {
+    platform::messageBox("Invalid barcode type !", type, platform::BoxIcon::Stop);
+    return 0;
+  }
+  if (entry->rowHeightModules != 0) {
+    barHeight = entry->rowHeightModules * moduleWidth;
+    showText = false;
+  }
+
+  const Value symbol = bk_symbol_create_callable(entry->createName, entry->encoder, Value(code),
+                                                 flags ? Value(*flags) : Value());
+  if (const int error = BK_SYMBOL_GETERROR(symbol); error != 0) {
+    platform::messageBox("Type " + type + "\r\nCode " + code + "\r\nError  " +
+                             std::to_string(error),
+                         "", platform::BoxIcon::Information);
+    BK_SYMBOL_DESTROY(symbol);
+    return 0;
+  }
+  const std::string kept = BK_SYMBOL_GETCODE(symbol);
+  if (codeOut) *codeOut = kept;
+
+  const double width = TK_BC_GETWIDTH(symbol, moduleWidth, barHeight);
+  double height = TK_BC_GETHEIGHT(symbol, moduleWidth, barHeight);
+  const double band = moduleWidth * 10 + 20;
+  if (showText) height += band;
+
+  const Handle bitmap = graphics::GX_BITMAPCREATENEW(width, height, backColor);
+  {
+    BitmapContext context(bitmap);
+    TK_BC_DRAW(symbol, context.handle(), barColor, 0, 0, moduleWidth, barHeight);
+    if (showText) {
+      // No characters gives a division by zero, which the handler answers
+      // with 0: the band stays blank.
+      const double size =
+          errors::divide(width, static_cast<double>(kept.size())) / 96 * 72;
+      graphics::GX_DRAWTEXT(context.handle(), height - band + 5, width / 2, kept, kFace, size,
+                            barColor, backColor, 0, 6u, 0);
+    }
+  }
+  BK_SYMBOL_DESTROY(symbol);
+  return bitmap;
+}
+
+Handle TK_CREATEBARCODE(const std::string& code, const std::string& type,
+                        std::optional<double> moduleWidth, std::optional<double> barHeight,
+                        std::optional<bool> showText, std::optional<std::string> fileName,
+                        std::optional<Color> barColor, std::optional<Color> backColor,
+                        std::optional<bool> checkChar, std::optional<bool> ratio25,
+                        std::optional<bool> ratio3) {
+  TK_PROCEDURE("TK_CREATEBARCODE");
+  int flags = 0;
+  if (checkChar.value_or(false)) flags += FLAG_CHECK_CHAR;
+  if (ratio25.value_or(false)) flags += FLAG_RATIO_2_5;
+  if (ratio3.value_or(false)) flags += FLAG_RATIO_3;
+
+  std::string kept;  // asked for, not used
+  const Handle bitmap = TK_BC_CREATEBITMAPBARCODE(
+      barColor.value_or(Color{0, 0, 0}), backColor.value_or(Color{255, 255, 255}),
+      moduleWidth.value_or(2), barHeight.value_or(100), type, code,
+      flags != 0 ? std::optional<int>(flags) : std::nullopt, showText.value_or(false), &kept);
+  if (bitmap == 0) return 0;
+
+  const std::string file = fileName.value_or("");
+  if (!file.empty()) {
+    OwnedBitmap owned(bitmap);
+    graphics::GX_BITMAPSAVEFILE(owned.get(), file, graphics::FORMAT_PNG);  // outcome not examined
+    return 1;
+  }
+  return bitmap;
+}
+
+}  // namespace barcode
