@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +55,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     ::dup2(devnull, 0);
     ::dup2(out, 1);
     ::dup2(devnull, 2);
+    ::close_range(3, ~0u, 0);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -127,10 +129,14 @@ PrivateCupsd::PrivateCupsd() {
 
   pid_t pid = ::fork();
   if (pid == 0) {
+    // The scheduler ends with the test process, and holds none of its pipes
+    // (a death test waits for those to close).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     int devnull = ::open("/dev/null", O_RDWR);
     ::dup2(devnull, 0);
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
+    ::close_range(3, ~0u, 0);
     ::execlp("cupsd", "cupsd", "-f", "-c", (root / "cupsd.conf").c_str(), "-s",
              (root / "cups-files.conf").c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
