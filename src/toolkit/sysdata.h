@@ -3,7 +3,10 @@
 // INIT. Later layers add their own plain records here (the print job, the
 // preview and the print texts) so that everything global lives in one place.
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,10 +51,68 @@ struct ToolkitRecords {
   ToolkitRecords& operator=(ToolkitRecords&&) noexcept;
 };
 
+// Device contexts travel as integer handles; 0 means none.
+using DeviceHandle = std::intptr_t;
+
+// The print system's 29 texts (preview captions, prompts, yes and no).
+using PrintMessages = std::array<std::string, 29>;
+
+// Result of configuring a printer: its device context, its name, the copies
+// and the collate setting it will use ({0, "", 0, 0} on failure).
+struct PrinterSetup {
+  DeviceHandle dc = 0;
+  std::string name;
+  int copies = 0;
+  int collate = 0;
+};
+
+// The one print job. A field that a job does not write keeps the value of
+// the previous job; nullopt stands for a value never set.
+struct PrintJobState {
+  bool copies_fixed = false;
+  bool collate_fixed = false;
+  std::optional<std::string> job_name;
+  PrintMessages print_messages{};
+  DeviceHandle printer_dc = 0;
+  PrinterSetup printer_setup;
+  DeviceHandle current_dc = 0;
+  std::string printer_name;
+  std::optional<int> copies;
+  std::optional<int> collate;
+  std::optional<bool> preview_on;
+  std::optional<std::string> job_stamp;
+  std::optional<int> page_count;
+  std::optional<bool> save_disabled;
+  std::optional<std::string> save_default_name;
+  std::optional<std::string> save_as_file;
+  std::optional<int> job_started = 0;
+  std::string job_data_var;
+};
+
+// The one print preview; its values survive after it closes.
+struct PreviewState {
+  int zoom_adjust = 0;
+  std::string page_file_prefix;
+  int current_page = 1;
+  double page_scale = 0;
+  int x_offset = 0, y_offset = 0;
+  int zoom = 0;
+  int scroll_step = 10;
+  int quadrant_shift = 0;
+  bool thumbs_scrollable = false;
+  int last_synced_page = 0;
+  bool glass_cursor_on = false;
+  int click_handler_id = 0;
+  // The page rectangle of the last paint, client pixels of the page area.
+  int Y1 = 0, X1 = 0, Y2 = 0, X2 = 0;
+};
+
 struct SysData {
   ToolkitSettings settings;
   RunTimeSettings run_time;
   ToolkitRecords records;
+  PrintJobState print_job;
+  PreviewState preview;
 };
 
 namespace internal {
