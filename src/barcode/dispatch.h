@@ -21,8 +21,7 @@ struct BarcodeType {
 // All fourteen names, in the order the toolkit lists them.
 std::span<const BarcodeType> barcodeTypes();
 
-// The entry of a type name, or nullptr for a name outside the table or one
-// whose encoder is not built in.
+// The entry of a type name, or nullptr for a name outside the table.
 const BarcodeType* findBarcodeType(std::string_view name);
 
 }  // namespace barcode

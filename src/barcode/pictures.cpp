@@ -1,5 +1,6 @@
 #include "barcode/pictures.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "barcode/dispatch.h"
@@ -38,19 +39,21 @@ class OwnedBitmap {
   Handle bitmap_;
 };
 
-// The right and bottom edges of the last bar the walk reports.
-struct LastEdges {
+// The farthest right and bottom edges of the bars the walk reports. For a
+// linear symbol, whose last module is dark, that is its last bar; a matrix
+// symbol may end its last row with light modules, and measuring its last bar
+// would cut its right-hand columns off the picture.
+struct Extent {
   double right = 0;
   double bottom = 0;
 };
 
-LastEdges lastEdges(const Value& symbol, double moduleWidth, double rowHeight,
-                    const Value& flags) {
-  LastEdges edges;
+Extent barExtent(const Value& symbol, double moduleWidth, double rowHeight, const Value& flags) {
+  Extent edges;
   BK_SYMBOL_DRAW(symbol,
                  Callback([&edges](double x, double y, double width, double height) {
-                   edges.right = x + width;
-                   edges.bottom = y + height;
+                   edges.right = std::max(edges.right, x + width);
+                   edges.bottom = std::max(edges.bottom, y + height);
                  }),
                  0, 0, moduleWidth, rowHeight, flags);
   return edges;
@@ -76,14 +79,14 @@ double TK_BC_GETWIDTH(const Value& symbol, double moduleWidth, double rowHeight,
                       const Value& flags) {
   TK_PROCEDURE("TK_BC_GETWIDTH");
   if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
-  return lastEdges(symbol, moduleWidth, rowHeight, flags).right;
+  return barExtent(symbol, moduleWidth, rowHeight, flags).right;
 }
 
 double TK_BC_GETHEIGHT(const Value& symbol, double moduleWidth, double rowHeight,
                        const Value& flags) {
   TK_PROCEDURE("TK_BC_GETHEIGHT");
   if (BK_SYMBOL_GETERROR(symbol) != 0) return BK_ERROR_NOT_STORED;
-  return lastEdges(symbol, moduleWidth, rowHeight, flags).bottom;
+  return barExtent(symbol, moduleWidth, rowHeight, flags).bottom;
 }
 
 Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleWidth,

@@ -43,8 +43,9 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
 int TK_BC_DRAW(const Value& symbol, Handle context, Color color, double y, double x,
                double moduleWidth, double rowHeight, const Value& flags = {});
 
-// Right edge and bottom edge of the last bar from origin (0, 0); 0 when no
-// bar is reported; 101 for a symbol in error.
+// The farthest right edge and bottom edge of the bars from origin (0, 0): the
+// symbol's width and height (for a linear symbol the edges of its last bar);
+// 0 when no bar is reported; 101 for a symbol in error.
 double TK_BC_GETWIDTH(const Value& symbol, double moduleWidth, double rowHeight,
                       const Value& flags = {});
 double TK_BC_GETHEIGHT(const Value& symbol, double moduleWidth, double rowHeight,

@@ -24,12 +24,12 @@ TEST(BarcodeTypes, FourteenExactNamesWithTheirCallablesAndLayouts) {
     EXPECT_EQ(types[i].name, expected[i].name);
     EXPECT_EQ(types[i].createName, "BK_SYMBOL_CREATE_" + expected[i].name);
     EXPECT_EQ(types[i].rowHeightModules, expected[i].rowHeightModules);
-    // A name is found exactly when its encoder is built in.
-    EXPECT_EQ(findBarcodeType(expected[i].name), types[i].encoder ? &types[i] : nullptr);
+    EXPECT_NE(types[i].encoder, nullptr);
+    EXPECT_EQ(findBarcodeType(expected[i].name), &types[i]);
   }
 }
 
-TEST(BarcodeTypes, Code39IsBuiltInAndNamesAreCaseSensitive) {
+TEST(BarcodeTypes, NamesAreCaseSensitive) {
   const BarcodeType* code39 = findBarcodeType("CODE39");
   ASSERT_NE(code39, nullptr);
   EXPECT_NE(code39->encoder, nullptr);
