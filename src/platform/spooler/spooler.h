@@ -85,4 +85,20 @@ std::optional<gdi::DeviceCaps> printerCaps(PrinterConnection& printer, const Dev
 int submitDocument(const std::string& printerName, const DevMode& settings,
                    const std::string& pdfPath, const std::string& title);
 
+// ---- printer device contexts and spooler documents -------------------------
+// A printer context reports the capabilities of its printer with the final
+// settings (printerCaps). Between StartDocW and EndDoc its pages are drawn at
+// the printer's resolution into one PDF document, which EndDoc hands to the
+// printer as one job; drawing outside a page does nothing.
+
+// CreateDCW: 0 when the printer cannot be opened or its capabilities learned.
+gdi::Handle CreateDCW(const std::string& printerName, const DevMode& settings);
+// StartDocW: starts a document named docName (the job's title); the job id
+// (> 0) when the spooler accepted it, 0 or less when it refused.
+int StartDocW(gdi::Handle dc, const std::string& docName);
+int StartPage(gdi::Handle dc);  // > 0 on success
+int EndPage(gdi::Handle dc);    // > 0 on success
+// EndDoc: the document goes to the printer; > 0 on success.
+int EndDoc(gdi::Handle dc);
+
 }  // namespace platform::spooler
