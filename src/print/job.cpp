@@ -1,0 +1,166 @@
+#include "print/job.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "errors/errors.h"
+#include "platform/emf/emf.h"
+#include "platform/gdi/gdi.h"
+#include "platform/spooler/spooler.h"
+#include "platform/text/cp1252.h"
+#include "print/texts.h"
+
+namespace print {
+
+namespace {
+
+constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
+
+internal::ShowPreview showPreview = nullptr;
+
+toolkit::PrintJobState& job() { return toolkit::internal::TK_SYSDATA.print_job; }
+
+std::string eightDigits(long hundredths) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%08ld", hundredths);
+  return text;
+}
+
+bool exists(const std::string& file) {
+  return ::access(platform::text::toFileName(file).c_str(), F_OK) == 0;
+}
+
+// Two jobs selected in the same hundredth of a second would share their
+// page files: a job takes the next hundredth whose first page file is free.
+std::string freeStamp(const platform::LocalTime& time) {
+  long hundredths = std::stol(internal::jobStamp(time));
+  for (long tries = 0; tries < kHundredthsPerDay; ++tries) {
+    const std::string stamp = eightDigits(hundredths);
+    if (!exists(GETTEMPFOLDER() + pageFileName(stamp, 1))) return stamp;
+    hundredths = (hundredths + 1) % kHundredthsPerDay;
+  }
+  return internal::jobStamp(time);
+}
+
+}  // namespace
+
+std::string GETTEMPFOLDER() { return platform::services().tempFolder(); }
+
+std::string pageFileName(const std::string& stamp, int page) {
+  char number[24];
+  std::snprintf(number, sizeof number, "%04d", page);
+  return stamp + kPageFileInfix + number + ".Emf";
+}
+
+void SELECTPRINTER(const SelectPrinterOptions& options) {
+  TK_PROCEDURE("SELECT PRINTER");
+  toolkit::PrintJobState& j = job();
+  j.printer_name = options.name;
+  j.printer_setup = internal::TK_PRINTER_SETPRINTERPROPERTIES(j.printer_name, options.settings);
+  j.current_dc = j.printer_setup.dc;
+  j.copies = j.printer_setup.copies;
+  j.collate = j.printer_setup.collate;
+  j.save_disabled = false;
+  j.save_default_name = options.save_default_name;
+  j.save_as_file = options.save_as_file;
+  j.preview_on = options.save_as_file ? true : options.preview;
+  internal::TK_PRINTER_INITUSERMESSAGES();
+  j.job_stamp = freeStamp(platform::services().now());
+  j.copies_fixed = false;
+  j.collate_fixed = false;
+}
+
+void STARTPRINTDOC(const StartPrintDocOptions& options) {
+  TK_PROCEDURE("START PRINTDOC");
+  toolkit::PrintJobState& j = job();
+  internal::TK_PRINTER_SETJOBNAME(options.name);
+  if (j.preview_on.value_or(false)) {
+    j.page_count = 0;
+    j.printer_dc = j.current_dc;
+  } else {
+    j.job_started = internal::TK_PRINTER_STARTDOC(j.current_dc, j.job_name.value_or(""));
+  }
+  j.job_data_var = options.store_job_data.value_or("");
+}
+
+void STARTPRINTPAGE() {
+  TK_PROCEDURE("START PRINTPAGE");
+  toolkit::PrintJobState& j = job();
+  if (j.preview_on.value_or(false)) {
+    j.page_count = j.page_count.value_or(0) + 1;
+    const std::string file = GETTEMPFOLDER() + pageFileName(j.job_stamp.value_or(""), *j.page_count);
+    j.current_dc = internal::TK_PRINTER_STARTPAGE_PREVIEW(j.printer_dc, file);
+  } else {
+    internal::TK_PRINTER_STARTPAGE(j.current_dc);
+  }
+}
+
+void ENDPRINTPAGE() {
+  TK_PROCEDURE("END PRINTPAGE");
+  toolkit::PrintJobState& j = job();
+  if (j.preview_on.value_or(false))
+    internal::TK_PRINTER_ENDPAGE_PREVIEW(j.current_dc);
+  else
+    internal::TK_PRINTER_ENDPAGE(j.current_dc);
+}
+
+void ENDPRINTDOC() {
+  TK_PROCEDURE("END PRINTDOC");
+  toolkit::PrintJobState& j = job();
+  if (j.preview_on.value_or(false)) {
+    if (showPreview) showPreview();
+  } else {
+    internal::TK_PRINTER_ENDDOC(j.current_dc);
+  }
+}
+
+namespace internal {
+
+std::string jobStamp(const platform::LocalTime& time) {
+  const long hundredths = ((time.hour * 60L + time.minute) * 60L + time.second) * 100L + time.hundredths;
+  return eightDigits(hundredths);
+}
+
+void TK_PRINTER_SETJOBNAME(const std::optional<std::string>& name) {
+  job().job_name = name.value_or(kDefaultJobName);
+}
+
+std::optional<int> TK_PRINTER_STARTDOC(toolkit::DeviceHandle dc, const std::string& name) {
+  if (!dc) return std::nullopt;
+  return platform::spooler::StartDocW(dc, name);
+}
+
+std::optional<int> TK_PRINTER_STARTPAGE(toolkit::DeviceHandle dc) {
+  if (!dc) return std::nullopt;
+  return platform::spooler::StartPage(dc);
+}
+
+std::optional<int> TK_PRINTER_ENDPAGE(toolkit::DeviceHandle dc) {
+  if (!dc) return std::nullopt;
+  return platform::spooler::EndPage(dc);
+}
+
+std::optional<int> TK_PRINTER_ENDDOC(toolkit::DeviceHandle dc) {
+  if (!dc) return std::nullopt;
+  return platform::spooler::EndDoc(dc);
+}
+
+toolkit::DeviceHandle TK_PRINTER_STARTPAGE_PREVIEW(toolkit::DeviceHandle reference,
+                                                   const std::string& file) {
+  TK_PROCEDURE("_TK_PRINTER_STARTPAGE_PREVIEW");
+  const int height = platform::gdi::GetDeviceCaps(reference, platform::gdi::VERTSIZE);
+  const int width = platform::gdi::GetDeviceCaps(reference, platform::gdi::HORZSIZE);
+  const platform::gdi::Rect frame{0, 0, width * 100, height * 100};
+  return platform::emf::CreateEnhMetaFileW(reference, file, &frame, "");
+}
+
+void TK_PRINTER_ENDPAGE_PREVIEW(toolkit::DeviceHandle dc) {
+  TK_PROCEDURE("_TK_PRINTER_ENDPAGE_PREVIEW");
+  platform::emf::DeleteEnhMetaFile(platform::emf::CloseEnhMetaFile(dc));
+}
+
+void setShowPreview(ShowPreview entry) { showPreview = entry; }
+
+}  // namespace internal
+}  // namespace print

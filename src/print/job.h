@@ -1,0 +1,73 @@
+#pragma once
+// The one print job: its steps, in order SELECTPRINTER, STARTPRINTDOC, then
+// per page STARTPRINTPAGE ... ENDPRINTPAGE, and ENDPRINTDOC. Their effect is
+// on the job's state (toolkit::internal::TK_SYSDATA.print_job).
+//
+// With preview on, each page is recorded as a page file in the temporary
+// folder, "<job_stamp>_tk_print_preview_<NNNN>.Emf", measured against the
+// printer's device context, and ENDPRINTDOC opens the preview. With preview
+// off, the pages go to the printer as they are drawn.
+
+#include <optional>
+#include <string>
+
+#include "platform/system/services.h"
+#include "print/printer.h"
+#include "toolkit/sysdata.h"
+
+namespace print {
+
+inline constexpr const char* kDefaultJobName = "TK Print System";
+inline constexpr const char* kPageFileInfix = "_tk_print_preview_";
+
+struct SelectPrinterOptions {
+  std::string name{};
+  PrinterSettings settings{};
+  bool preview = false;
+  std::optional<std::string> save_as_file{};      // preview is on whenever it is given
+  std::optional<std::string> save_default_name{};
+};
+void SELECTPRINTER(const SelectPrinterOptions& options);
+
+struct StartPrintDocOptions {
+  std::optional<std::string> name{};            // none: kDefaultJobName
+  std::optional<std::string> store_job_data{};  // name of the job data variable
+};
+void STARTPRINTDOC(const StartPrintDocOptions& options = {});
+void STARTPRINTPAGE();
+void ENDPRINTPAGE();
+void ENDPRINTDOC();
+
+// The temporary folder, ending with '/'.
+std::string GETTEMPFOLDER();
+
+// The page file of a page of the job stamped stamp.
+std::string pageFileName(const std::string& stamp, int page);
+
+namespace internal {
+
+// The time of day in hundredths of a second, 8 digits with leading zeros.
+std::string jobStamp(const platform::LocalTime& time);
+
+void TK_PRINTER_SETJOBNAME(const std::optional<std::string>& name = std::nullopt);
+
+// The spooler's document and page calls; no value when dc is 0.
+std::optional<int> TK_PRINTER_STARTDOC(toolkit::DeviceHandle dc, const std::string& name);
+std::optional<int> TK_PRINTER_STARTPAGE(toolkit::DeviceHandle dc);
+std::optional<int> TK_PRINTER_ENDPAGE(toolkit::DeviceHandle dc);
+std::optional<int> TK_PRINTER_ENDDOC(toolkit::DeviceHandle dc);
+
+// Creates a page file against reference (0: the screen) with the frame of
+// the reference's printable area; its recording context, 0 on failure.
+toolkit::DeviceHandle TK_PRINTER_STARTPAGE_PREVIEW(toolkit::DeviceHandle reference,
+                                                   const std::string& file);
+// Completes and closes a page file; the file stays on disk.
+void TK_PRINTER_ENDPAGE_PREVIEW(toolkit::DeviceHandle dc);
+
+// The preview sits above the print engine: it installs its entry here, and
+// ENDPRINTDOC calls it in preview mode. Without one, nothing is shown.
+using ShowPreview = void (*)();
+void setShowPreview(ShowPreview entry);
+
+}  // namespace internal
+}  // namespace print
