@@ -86,7 +86,8 @@ class LabelSheetJob : public toolkit_testing::ToolkitTest {
 bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
 
 // The middle of the dark run that crosses the line near expected, along a
-// column (horizontal lines) or a row (vertical ones); NaN when none.
+// column (horizontal lines) or a row (vertical ones), in sheet coordinates
+// (pixel n covers n to n + 1); NaN when none.
 double lineCentre(const QImage& image, double expected, int across, bool horizontal) {
   int first = -1, last = -1;
   for (int at = static_cast<int>(expected) - 12; at <= static_cast<int>(expected) + 12; ++at) {
@@ -95,7 +96,7 @@ double lineCentre(const QImage& image, double expected, int across, bool horizon
       last = at;
     }
   }
-  return first < 0 ? std::nan("") : (first + last) / 2.0;
+  return first < 0 ? std::nan("") : (first + last + 1) / 2.0;
 }
 
 bool anyInk(const QImage& image, double top, double left, double bottom, double right) {
