@@ -133,6 +133,19 @@ TEST_F(PrinterSelection, ASpoolerThatWentAwayCannotOpenThePrinter) {
   EXPECT_EQ(services.boxes[0].text, "Printer Configuration Failed! (001)");
 }
 
+TEST_F(PrinterSelection, APrinterWhoseInformationCannotBeReadGivesMessage004) {
+  // libcups reaches the queue through the address but gets no destination
+  // information back from it (the process has made no request before, so
+  // it takes this server).
+  const std::string address = "127.0.0.1" + cupsd.server().substr(cupsd.server().find(':'));
+  ScopedEnv server("CUPS_SERVER", address);
+  Configured got(TK_PRINTER_SETPRINTERPROPERTIES(kMargins600, portraitA4()));
+  expectFailureList(got.setup);
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].text, "Printer Configuration Failed! (004)");
+  EXPECT_EQ(services.boxes[0].title, "Error!");
+}
+
 TEST_F(PrinterSelection, TheDefaultPrinterIsTheServersOrTheOneThatPrinterNames) {
   EXPECT_EQ(print::GETDEFAULTPRINTER(), "");  // queues, none of them the default
   ASSERT_TRUE(cupsd.setDefault(kMargins600));
