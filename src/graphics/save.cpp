@@ -7,12 +7,15 @@
 
 #include <gif_lib.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "graphics/graphics.h"
 #include "platform/text/cp1252.h"
 
 namespace graphics::internal {
@@ -146,6 +149,43 @@ QByteArray gifFile(const QImage& source) {
   return ok ? out : QByteArray();
 }
 
+// The same picture with a colour table, when it has at most 256 colours (a
+// barcode has two, or a few more where its text is smoothed). A PNG with a
+// palette holds exactly the same pixels in a third of the data, and writes
+// several times faster.
+std::optional<QImage> exactPaletteImage(const QImage& rgb) {
+  constexpr int kSlots = 1024;  // open addressing, well above 256 colours
+  std::array<std::uint32_t, kSlots> keys;
+  std::array<int, kSlots> slotIndex;
+  slotIndex.fill(-1);
+  QList<QRgb> table;
+  QImage indexed(rgb.size(), QImage::Format_Indexed8);
+  std::uint32_t lastKey = 0xFFFFFFFFu;
+  int lastIndex = 0;
+  for (int y = 0; y < rgb.height(); ++y) {
+    const uchar* in = rgb.constScanLine(y);
+    uchar* out = indexed.scanLine(y);
+    for (int x = 0; x < rgb.width(); ++x, in += 3) {
+      const std::uint32_t key = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+      if (key != lastKey) {
+        std::uint32_t at = (key * 2654435761u) >> 22;
+        while (slotIndex[at] >= 0 && keys[at] != key) at = (at + 1) % kSlots;
+        if (slotIndex[at] < 0) {
+          if (table.size() == 256) return std::nullopt;
+          keys[at] = key;
+          slotIndex[at] = static_cast<int>(table.size());
+          table.append(qRgb(in[0], in[1], in[2]));
+        }
+        lastKey = key;
+        lastIndex = slotIndex[at];
+      }
+      out[x] = static_cast<uchar>(lastIndex);
+    }
+  }
+  indexed.setColorTable(table);
+  return indexed;
+}
+
 bool savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
   if (formatCode < 0 || formatCode > 4 || picture.isNull() || fileName.empty()) return false;
   QByteArray data;
@@ -158,7 +198,10 @@ bool savePicture(const QImage& picture, const std::string& fileName, int formatC
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, kCodecs[formatCode]);
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) return false;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::optional<QImage> indexed;
+    if (formatCode == FORMAT_PNG) indexed = exactPaletteImage(rgb);
+    if (!writer.write(indexed ? *indexed : rgb)) return false;
   }
   if (data.isEmpty()) return false;
   // Write beside the file and rename over it, so a failure never leaves a
