@@ -3,15 +3,19 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -186,6 +190,38 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
   return indexed;
 }
 
+// Writes beside the file and renames over it, so a failure never leaves a
+// half-written file in place of a good one. The file gets the permissions
+// the user's umask gives a new file. It is not forced to the disk: a picture
+// is rewritten by every job, and waiting for the disk would cost more than
+// the whole picture.
+bool replaceFile(const std::string& path, const QByteArray& data) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x~", static_cast<unsigned>(random()));
+    const std::string temporary = path + suffix;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const char* bytes = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, bytes, static_cast<std::size_t>(left));
+      if (written <= 0) break;
+      bytes += written;
+      left -= written;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (left == 0 && closed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return false;
+}
+
 bool savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
   if (formatCode < 0 || formatCode > 4 || picture.isNull() || fileName.empty()) return false;
   QByteArray data;
@@ -204,15 +240,7 @@ bool savePicture(const QImage& picture, const std::string& fileName, int formatC
     if (!writer.write(indexed ? *indexed : rgb)) return false;
   }
   if (data.isEmpty()) return false;
-  // Write beside the file and rename over it, so a failure never leaves a
-  // half-written file in place of a good one.
-  QSaveFile file(QFile::decodeName(QByteArray::fromStdString(platform::text::toFileName(fileName))));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(data) != data.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return replaceFile(platform::text::toFileName(fileName), data);
 }
 
 }  // namespace graphics::internal
