@@ -166,10 +166,12 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
   QImage indexed(rgb.size(), QImage::Format_Indexed8);
   std::uint32_t lastKey = 0xFFFFFFFFu;
   int lastIndex = 0;
-  for (int y = 0; y < rgb.height(); ++y) {
+  const int width = rgb.width();
+  const int height = rgb.height();
+  for (int y = 0; y < height; ++y) {
     const uchar* in = rgb.constScanLine(y);
     uchar* out = indexed.scanLine(y);
-    for (int x = 0; x < rgb.width(); ++x, in += 3) {
+    for (int x = 0; x < width; ++x, in += 3) {
       const std::uint32_t key = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
       if (key != lastKey) {
         std::uint32_t at = (key * 2654435761u) >> 22;
@@ -195,6 +197,9 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
 // the user's umask gives a new file. It is not forced to the disk: a picture
 // is rewritten by every job, and waiting for the disk would cost more than
 // the whole picture.
+// Qt's PNG writer turns a quality q into the deflate level (100 - q) * 9 / 91.
+constexpr int kFastPngQuality = 80;
+
 bool replaceFile(const std::string& path, const QByteArray& data) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
@@ -236,7 +241,12 @@ bool savePicture(const QImage& picture, const std::string& fileName, int formatC
     QImageWriter writer(&buffer, kCodecs[formatCode]);
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     std::optional<QImage> indexed;
-    if (formatCode == FORMAT_PNG) indexed = exactPaletteImage(rgb);
+    if (formatCode == FORMAT_PNG) {
+      indexed = exactPaletteImage(rgb);
+      // The fastest deflate level: pictures of labels and pages are large
+      // runs of one colour, which every level packs about equally well.
+      writer.setQuality(kFastPngQuality);
+    }
     if (!writer.write(indexed ? *indexed : rgb)) return false;
   }
   if (data.isEmpty()) return false;
