@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
@@ -125,6 +127,17 @@ void writeText(gdi::Handle dc, int x, int y, std::u16string_view text) {
   EXPECT_TRUE(gdi::TextOutW(dc, x, y, text));
   gdi::SelectObject(dc, old);
   gdi::DeleteObject(handle);
+}
+
+// The process of the private scheduler kept in root.
+pid_t schedulerPid(const std::string& root) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline");
+    const std::string command((std::istreambuf_iterator<char>(in)), {});
+    if (command.rfind("cupsd", 0) == 0 && command.find(root + "/cupsd.conf") != std::string::npos)
+      return std::atoi(entry.path().filename().c_str());
+  }
+  return 0;
 }
 
 class PrinterDc : public ::testing::Test {
@@ -268,28 +281,46 @@ TEST_F(PrinterDc, ADirectPrintReachesTheQueueAsOneJobPageByPage) {
 }
 
 TEST_F(PrinterDc, ASpoolerThatGoesAwayFailsQuietlyWithoutHanging) {
-  auto selected = selectA4("A4Margins600");
-  ASSERT_TRUE(selected);
-  gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
-  ASSERT_NE(dc, 0);
-  const auto start = std::chrono::steady_clock::now();
-  // Gone in the middle of a document: the page is the program's own until
-  // the document goes, and then sending it fails.
-  ASSERT_GT(StartDocW(dc, "x"), 0);
-  EXPECT_GT(StartPage(dc), 0);
-  writeText(dc, 100, 100, u"lost page");
-  cupsd.stop();
-  EXPECT_GT(EndPage(dc), 0);
-  EXPECT_EQ(EndDoc(dc), 0);
-  EXPECT_TRUE(filesIn(tmp).empty());
-  // Gone before the next document: it cannot start.
-  EXPECT_EQ(StartDocW(dc, "y"), 0);
-  EXPECT_EQ(StartPage(dc), 0);
-  EXPECT_EQ(EndDoc(dc), 0);
-  EXPECT_TRUE(filesIn(tmp).empty());
-  EXPECT_TRUE(gdi::DeleteDC(dc));
-  // Not a speed figure: a guard against waiting on a spooler that is gone.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  const pid_t scheduler = schedulerPid(cupsd.root());
+  ASSERT_GT(scheduler, 0);
+  struct Situation {
+    const char* what;
+    std::function<void()> goAway, comeBack;
+  };
+  // A frozen scheduler still takes connections and answers nothing; a
+  // stopped one refuses them.
+  const Situation situations[] = {
+      {"frozen", [&] { ::kill(scheduler, SIGSTOP); }, [&] { ::kill(scheduler, SIGCONT); }},
+      {"stopped", [&] { cupsd.stop(); }, [] {}},
+  };
+  for (const Situation& s : situations) {
+    SCOPED_TRACE(s.what);
+    auto selected = selectA4("A4Margins600");
+    ASSERT_TRUE(selected);
+    gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+    ASSERT_NE(dc, 0);
+    const int job = StartDocW(dc, "x");
+    ASSERT_GT(job, 0);
+    EXPECT_GT(StartPage(dc), 0);
+    writeText(dc, 100, 100, u"lost page");
+    s.goAway();
+    // Not speed figures: guards against waiting on a spooler that is gone.
+    auto start = std::chrono::steady_clock::now();
+    // The page is the program's own until the document goes; sending fails.
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(filesIn(tmp).empty());
+    start = std::chrono::steady_clock::now();
+    // The next document cannot start.
+    EXPECT_EQ(StartDocW(dc, "y"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(StartPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc), 0);
+    EXPECT_TRUE(filesIn(tmp).empty());
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    s.comeBack();
+  }
 }
 
 TEST_F(PrinterDc, AnAbandonedDocumentLeavesNoFileAndPrintsNothing) {
@@ -398,3 +429,4 @@ TEST(BuiltinPrinterDc, WritesEachDocumentAsANewFile) {
   EXPECT_NE(all.find("document two"), std::string::npos);
   ::setenv("HOME", savedHome.c_str(), 1);
 }
+
