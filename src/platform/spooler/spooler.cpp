@@ -1,5 +1,7 @@
 #include "platform/spooler/spooler.h"
 
+#include "platform/spooler/spool_job.h"
+
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,10 +46,12 @@ using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 // spooler that went away.
 int giveUpOnTimeout(http_t*, void*) { return 0; }
 
-HttpPtr connect(cups_dest_t* dest) {
-  char resource[1024];
-  HttpPtr http(cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, resource,
-                               sizeof resource, nullptr, nullptr));
+// resource, when given, receives the destination's resource path on the server.
+HttpPtr connect(cups_dest_t* dest, std::string* resource = nullptr) {
+  char path[1024] = "";
+  HttpPtr http(cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, path, sizeof path,
+                               nullptr, nullptr));
+  if (resource) *resource = path;
   if (http) httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
   return http;
 }
@@ -398,11 +402,11 @@ int nextBuiltinJob() {
 
 // Copies the document into the built-in printer's folder under a new name,
 // never replacing a file that is there.
-int printToFolder(const std::string& pdfPath) {
+bool printToFolder(const std::string& pdfPath) {
   const QString folder = QString::fromStdString(builtinPrinterFolder());
-  if (!QDir().mkpath(folder)) return 0;
+  if (!QDir().mkpath(folder)) return false;
   std::ifstream in(pdfPath, std::ios::binary);
-  if (!in) return 0;
+  if (!in) return false;
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   for (int n = 1; n < 1000; ++n) {
     QString name = folder + QStringLiteral("/labelsheet-") + stamp +
@@ -410,7 +414,7 @@ int printToFolder(const std::string& pdfPath) {
     int fd = ::open(name.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return 0;
+      return false;
     }
     std::array<char, 65536> buffer;
     bool ok = true;
@@ -425,11 +429,11 @@ int printToFolder(const std::string& pdfPath) {
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
       ::unlink(name.toUtf8().constData());
-      return 0;
+      return false;
     }
-    return nextBuiltinJob();
+    return true;
   }
-  return 0;
+  return false;
 }
 
 struct Options {
@@ -441,17 +445,35 @@ struct Options {
 
 }  // namespace
 
-int submitDocument(const std::string& printerName, const DevMode& settings, const std::string& pdfPath,
-                   const std::string& title) {
-  if (printerName == kBuiltinPrinterName && builtinPrinterActive()) return printToFolder(pdfPath);
+namespace internal {
 
-  const QByteArray name = text::toQString(printerName).toUtf8();
-  DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
-  if (!dest) return 0;
-  HttpPtr http = connect(dest.get());
-  if (!http) return 0;
-  InfoPtr info(cupsCopyDestInfo(http.get(), dest.get()));
-  if (!info) return 0;
+void DestinationFree::operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+
+PrinterTarget targetOf(const PrinterConnection& printer) {
+  PrinterTarget target;
+  target.builtin = printer.builtin;
+  if (printer.dest) {
+    cups_dest_t* copy = nullptr;
+    if (cupsCopyDest(printer.dest.get(), 0, &copy) == 1) target.dest.reset(copy);
+  }
+  return target;
+}
+
+std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const DevMode& settings,
+                                           const std::string& title) {
+  std::unique_ptr<SpoolJob> job(new (std::nothrow) SpoolJob);
+  if (!job) return {};
+  job->title_ = text::toQString(title).toUtf8().toStdString();
+  if (target.builtin) {
+    job->builtin_ = true;
+    job->id_ = nextBuiltinJob();
+    return job;
+  }
+  if (!target.dest || cupsCopyDest(target.dest.get(), 0, &job->dest_) != 1) return {};
+  HttpPtr http = connect(job->dest_);
+  if (!http) return {};
+  job->info_ = cupsCopyDestInfo(http.get(), job->dest_);
+  if (!job->info_) return {};
 
   Options options;
   if (auto media = mediaForPaper(settings.dmPaperSize)) options.add(CUPS_MEDIA, *media);
@@ -460,19 +482,48 @@ int submitDocument(const std::string& printerName, const DevMode& settings, cons
   if (auto sides = sidesForDuplex(settings.dmDuplex); sides && (settings.dmFields & DM_DUPLEX))
     options.add(CUPS_SIDES, *sides);
 
-  const QByteArray jobTitle = text::toQString(title).toUtf8();
-  int jobId = 0;
-  if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &jobId, jobTitle.constData(), options.count,
-                        options.list) != IPP_STATUS_OK || jobId <= 0)
-    return 0;
-  if (cupsStartDestDocument(http.get(), dest.get(), info.get(), jobId, jobTitle.constData(),
-                            CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-    cupsCancelDestJob(http.get(), dest.get(), jobId);
-    return 0;
+  int id = 0;
+  if (cupsCreateDestJob(http.get(), job->dest_, job->info_, &id, job->title_.c_str(), options.count,
+                        options.list) != IPP_STATUS_OK || id <= 0)
+    return {};
+  job->id_ = id;
+  return job;
+}
+
+SpoolJob::~SpoolJob() {
+  cancel();
+  cupsFreeDestInfo(info_);
+  cupsFreeDests(dest_ ? 1 : 0, dest_);
+}
+
+void SpoolJob::cancel() {
+  if (finished_) return;
+  finished_ = true;
+  if (builtin_ || id_ <= 0) return;
+  if (HttpPtr http = connect(dest_)) cupsCancelDestJob(http.get(), dest_, id_);
+}
+
+bool SpoolJob::send(const std::string& pdfPath) {
+  if (finished_) return false;
+  if (builtin_) {
+    finished_ = true;
+    return printToFolder(pdfPath);
   }
   std::ifstream in(pdfPath, std::ios::binary);
+  std::string resource;
+  HttpPtr http = connect(dest_, &resource);
+  if (!in || !http) {
+    cancel();
+    return false;
+  }
+  if (cupsStartDestDocument(http.get(), dest_, info_, id_, title_.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    cupsCancelDestJob(http.get(), dest_, id_);
+    finished_ = true;
+    return false;
+  }
   std::vector<char> buffer(65536);
-  bool written = static_cast<bool>(in);
+  bool written = true;
   while (written && in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     std::streamsize got = in.gcount();
@@ -480,11 +531,33 @@ int submitDocument(const std::string& printerName, const DevMode& settings, cons
                        HTTP_STATUS_CONTINUE)
       written = false;
   }
-  if (cupsFinishDestDocument(http.get(), dest.get(), info.get()) != IPP_STATUS_OK || !written) {
-    cupsCancelDestJob(http.get(), dest.get(), jobId);
-    return 0;
+  // The scheduler's own answer decides: cupsFinishDestDocument reports the
+  // last error of the thread, which stays "OK" when no answer comes at all.
+  ipp_t* response = cupsGetResponse(http.get(), resource.c_str());
+  const bool answered = response != nullptr;
+  const bool accepted = answered && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  ippDelete(response);
+  finished_ = true;
+  // A scheduler that gave no answer will not take a cancellation either.
+  if (answered && (!accepted || !written)) cupsCancelDestJob(http.get(), dest_, id_);
+  return accepted && written;
+}
+
+}  // namespace internal
+
+int submitDocument(const std::string& printerName, const DevMode& settings, const std::string& pdfPath,
+                   const std::string& title) {
+  internal::PrinterTarget target;
+  if (printerName == kBuiltinPrinterName && builtinPrinterActive()) {
+    target.builtin = true;
+  } else {
+    const QByteArray name = text::toQString(printerName).toUtf8();
+    target.dest.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    if (!target.dest) return 0;
   }
-  return jobId;
+  auto job = internal::SpoolJob::create(target, settings, title);
+  if (!job || !job->send(pdfPath)) return 0;
+  return job->id();
 }
 
 }  // namespace platform::spooler

@@ -1,0 +1,71 @@
+#pragma once
+// The printer device context behind CreateDCW: it reports the capabilities
+// of its printer and, between StartDocW and EndDoc, draws its pages into one
+// PDF document at the printer's resolution. Device coordinates start at the
+// corner of the printable area, as on any printer context; the PDF page is
+// the whole sheet, so everything drawn is moved by the physical offset.
+//
+// The document is a private temporary file (owner-only, created exclusively)
+// that lives from StartDocW until the document is sent or abandoned. The
+// printer's job is created at StartDocW; deleting the context while a
+// document is open cancels that job and prints nothing.
+
+#include <memory>
+#include <string>
+
+#include "platform/gdi/painter_dc.h"
+#include "platform/spooler/devmode.h"
+#include "platform/spooler/spool_job.h"
+
+namespace platform::spooler::internal {
+
+class PrinterDC final : public gdi::internal::PainterDC {
+ public:
+  PrinterDC(PrinterTarget target, const DevMode& settings, const gdi::DeviceCaps& caps);
+  ~PrinterDC() override;
+
+  // The job id (> 0), or 0 when a document is already open, the temporary
+  // file cannot be made or the spooler refuses the job.
+  int startDoc(const std::string& docName);
+  int startPage();  // 1, or 0 outside a document or inside a page
+  int endPage();    // 1, or 0 outside a page
+  int endDoc();     // 1 when the document went to the printer, else 0
+
+  bool documentOpen() const { return document_ != nullptr; }
+  // The temporary PDF of the open document ("" when none).
+  std::string documentPath() const;
+
+  // Drawing reaches the page only while one is open.
+  bool textOut(int x, int y, std::u16string_view text) override;
+  int drawText(std::u16string_view text, const gdi::Rect& box, unsigned format) override;
+  bool lineTo(int x, int y) override;
+  bool rectangle(const gdi::Rect& r) override;
+  bool ellipse(const gdi::Rect& r) override;
+  bool roundRect(const gdi::Rect& r, int cornerWidth, int cornerHeight) override;
+  bool fillRect(const gdi::Rect& r, const gdi::LogBrush& brush) override;
+  bool floodFill(int x, int y, gdi::ColorRef color, int type) override;
+  bool stretchBlt(const gdi::Rect& box, const QImage& picture, const gdi::Rect& source,
+                  std::uint32_t rop) override;
+  bool transparentBlt(const gdi::Rect& box, const QImage& picture, const gdi::Rect& source,
+                      gdi::ColorRef transparent) override;
+
+  // Device coordinates are the printable area's; the painter's are the
+  // sheet's. The world transform and the clip are kept in the former.
+  int selectClipRect(const gdi::Rect* rect) override;
+  void setWorldTransform(const QTransform& transform) override;
+  QTransform worldTransform() const override;
+
+ private:
+  struct Document;
+
+  // Ends the document without printing it.
+  void abandon();
+
+  PrinterTarget target_;
+  DevMode settings_;
+  QTransform sheet_;  // device pixels to the PDF page's pixels
+  std::unique_ptr<Document> document_;
+  bool pageOpen_ = false;
+};
+
+}  // namespace platform::spooler::internal
