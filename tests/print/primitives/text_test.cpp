@@ -248,6 +248,26 @@ TEST_F(TextTest, FontFaceSizeWeightAndStyleFollowTheirFlags) {
   EXPECT_EQ(fonts[2].weight, 700);
 }
 
+TEST_F(TextTest, BoldAndTheStylesShowOnThePage) {
+  auto inkOf = [](void (*style)(PrintArgs&)) {
+    Page page(deviceCaps(300, 0, 0, 600, 150));
+    // Arial's bold face is heavier than its regular one; no descenders, so
+    // that an underline reaches below the letters.
+    PrintArgs args = label(page.dc, std::string("Tornillos M4"));
+    args.font_name = "Arial";
+    args.bold = false;
+    style(args);
+    print::internal::TK_PRINTER_H_PRINT(args);
+    return std::pair(page.image.width() * page.image.height() -
+                         countColor(page.image, 0xFFFFFF), inkBounds(page.image));
+  };
+  const auto regular = inkOf([](PrintArgs&) {});
+  const auto bold = inkOf([](PrintArgs& a) { a.bold = true; });
+  const auto underline = inkOf([](PrintArgs& a) { a.underline = true; });
+  EXPECT_GT(bold.first, regular.first * 11 / 10);
+  EXPECT_GT(underline.second.bottom(), regular.second.bottom());
+}
+
 TEST_F(TextTest, AnglesWithinAFullTurnRotate) {
   struct Case { std::optional<double> angle; int escapement; };
   const Case cases[] = {{std::nullopt, 0}, {90, 900}, {400, 0}, {-400, 0}, {360, 3600},
