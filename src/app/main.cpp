@@ -5,12 +5,17 @@
 
 #include "app/main_window.h"
 #include "errors/errors.h"
+#include "graphics/graphics.h"
+#include "toolkit/registry.h"
 #include "toolkit/sysdata.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("labelsheet"));
   QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));
+  // A fatal usage error of the graphics functions releases every window
+  // before the program ends.
+  graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
   errors::ERRORINSTALL(toolkit::INIT);
   app::MAIN();
   return 0;

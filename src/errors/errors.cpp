@@ -98,7 +98,10 @@ std::string writeCalledFrom(HtmlLogFile& log) {
   for (const ProcedureScope* level = currentProcedure(); level; level = level->outer()) {
     if (!level->name() || *level->name() == '\0') break;
     const std::string name = level->name();
-    const std::string tail = "(" + std::to_string(level->line()) + ")" + kCrLf;
+    std::string tail = "(";
+    tail += std::to_string(level->line());
+    tail += ")";
+    tail += kCrLf;
     lines += "Called from " + name + tail;
     HTML_LINETEXT(log, "Called from " + htmlEscape(name) + tail);
   }
@@ -177,7 +180,12 @@ HandlerResult DEFAULTERROR(const RunTimeError& error) {
 std::string ERRORMESSAGE(const RunTimeError& error) {
   std::string message = error.SEVERITY > 1 ? "Error " : "Warning ";
   message += error.SUBSYSTEM ? *error.SUBSYSTEM : "???";
-  message += error.SUBCODE ? "/" + std::to_string(*error.SUBCODE) : "/???";
+  if (error.SUBCODE) {
+    message += '/';
+    message += std::to_string(*error.SUBCODE);
+  } else {
+    message += "/???";
+  }
   if (error.DESCRIPTION) message += "  " + *error.DESCRIPTION;
   if (!error.FILENAME.empty()) {
     message += ": " + error.FILENAME;

@@ -3,16 +3,23 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
+#include "graphics/graphics.h"
 #include "platform/text/cp1252.h"
 
 namespace graphics::internal {
@@ -146,6 +153,80 @@ QByteArray gifFile(const QImage& source) {
   return ok ? out : QByteArray();
 }
 
+// The same picture with a colour table, when it has at most 256 colours (a
+// barcode has two, or a few more where its text is smoothed). A PNG with a
+// palette holds exactly the same pixels in a third of the data, and writes
+// several times faster.
+std::optional<QImage> exactPaletteImage(const QImage& rgb) {
+  constexpr int kSlots = 1024;  // open addressing, well above 256 colours
+  std::array<std::uint32_t, kSlots> keys;
+  std::array<int, kSlots> slotIndex;
+  slotIndex.fill(-1);
+  QList<QRgb> table;
+  QImage indexed(rgb.size(), QImage::Format_Indexed8);
+  std::uint32_t lastKey = 0xFFFFFFFFu;
+  int lastIndex = 0;
+  const int width = rgb.width();
+  const int height = rgb.height();
+  for (int y = 0; y < height; ++y) {
+    const uchar* in = rgb.constScanLine(y);
+    uchar* out = indexed.scanLine(y);
+    for (int x = 0; x < width; ++x, in += 3) {
+      const std::uint32_t key = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+      if (key != lastKey) {
+        std::uint32_t at = (key * 2654435761u) >> 22;
+        while (slotIndex[at] >= 0 && keys[at] != key) at = (at + 1) % kSlots;
+        if (slotIndex[at] < 0) {
+          if (table.size() == 256) return std::nullopt;
+          keys[at] = key;
+          slotIndex[at] = static_cast<int>(table.size());
+          table.append(qRgb(in[0], in[1], in[2]));
+        }
+        lastKey = key;
+        lastIndex = slotIndex[at];
+      }
+      out[x] = static_cast<uchar>(lastIndex);
+    }
+  }
+  indexed.setColorTable(table);
+  return indexed;
+}
+
+// Writes beside the file and renames over it, so a failure never leaves a
+// half-written file in place of a good one. The file gets the permissions
+// the user's umask gives a new file. It is not forced to the disk: a picture
+// is rewritten by every job, and waiting for the disk would cost more than
+// the whole picture.
+// Qt's PNG writer turns a quality q into the deflate level (100 - q) * 9 / 91.
+constexpr int kFastPngQuality = 80;
+
+bool replaceFile(const std::string& path, const QByteArray& data) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x~", static_cast<unsigned>(random()));
+    const std::string temporary = path + suffix;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const char* bytes = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, bytes, static_cast<std::size_t>(left));
+      if (written <= 0) break;
+      bytes += written;
+      left -= written;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (left == 0 && closed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return false;
+}
+
 bool savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
   if (formatCode < 0 || formatCode > 4 || picture.isNull() || fileName.empty()) return false;
   QByteArray data;
@@ -158,18 +239,18 @@ bool savePicture(const QImage& picture, const std::string& fileName, int formatC
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, kCodecs[formatCode]);
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) return false;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::optional<QImage> indexed;
+    if (formatCode == FORMAT_PNG) {
+      indexed = exactPaletteImage(rgb);
+      // The fastest deflate level: pictures of labels and pages are large
+      // runs of one colour, which every level packs about equally well.
+      writer.setQuality(kFastPngQuality);
+    }
+    if (!writer.write(indexed ? *indexed : rgb)) return false;
   }
   if (data.isEmpty()) return false;
-  // Write beside the file and rename over it, so a failure never leaves a
-  // half-written file in place of a good one.
-  QSaveFile file(QFile::decodeName(QByteArray::fromStdString(platform::text::toFileName(fileName))));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(data) != data.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return replaceFile(platform::text::toFileName(fileName), data);
 }
 
 }  // namespace graphics::internal

@@ -47,51 +47,51 @@ using PrintValue =
 struct PrintArgs {
   Handle dc = 0;
   double row = 0, col = 0;  // top of the text, reference point; mm
-  std::string font_name;
+  std::string font_name{};
   double font_size = 0;     // points
-  PrintValue red, green, blue;
-  PrintValue text;
+  PrintValue red{}, green{}, blue{};
+  PrintValue text{};
   bool bold = false, italic = false, underline = false, strikeout = false;
   bool use_color = false, use_font_name = false, use_font_size = false;
-  std::string alignment;        // "CENTER", "RIGHT", anything else: left
-  std::optional<double> angle;  // degrees counter-clockwise; nil: 0
+  std::string alignment{};      // "CENTER", "RIGHT", anything else: left
+  std::optional<double> angle{};  // degrees counter-clockwise; nil: 0
 };
 
 struct LineArgs {
   Handle dc = 0;
   double row = 0, col = 0, to_row = 0, to_col = 0;  // mm
-  std::optional<double> pen_width;                  // mm
-  PrintValue red, green, blue;
+  std::optional<double> pen_width{};                // mm
+  PrintValue red{}, green{}, blue{};
   bool use_pen_width = false, use_color = false;
 };
 
 struct ImageArgs {
   Handle dc = 0;
-  std::string file;  // a picture resource or an image file
+  std::string file{};  // a picture resource or an image file
   double row = 0, col = 0, height = 0, width = 0;  // mm
   bool stretch = false;
   bool transparent = false;  // the picture's top-left pixel is the transparent colour
-  std::optional<std::array<PrintValue, 3>> transparent_color;  // wins over transparent
+  std::optional<std::array<PrintValue, 3>> transparent_color{};  // wins over transparent
 };
 
 struct MultilinePrintArgs {
   Handle dc = 0;
   double row = 0, col = 0, to_row = 0, to_col = 0;  // the box, mm
-  std::string font_name;
+  std::string font_name{};
   double font_size = 0;
-  PrintValue red, green, blue;
-  PrintValue text;
+  PrintValue red{}, green{}, blue{};
+  PrintValue text{};
   bool bold = false, italic = false, underline = false, strikeout = false;
   bool use_color = false, use_font_name = false, use_font_size = false;
-  std::string alignment;
+  std::string alignment{};
 };
 
 // Also the arguments of the rounded rectangle.
 struct RectangleArgs {
   Handle dc = 0;
   double row = 0, col = 0, to_row = 0, to_col = 0;  // mm
-  std::optional<double> pen_width;                  // mm
-  PrintValue red, green, blue;
+  std::optional<double> pen_width{};                // mm
+  PrintValue red{}, green{}, blue{};
   bool use_pen_width = false, use_color = false;
   bool filled = false;
 };
@@ -101,10 +101,10 @@ struct RectangleArgs {
 struct DevicePrintArgs {
   Handle dc = 0;
   int row = 0, col = 0;
-  std::string font_name;
+  std::string font_name{};
   double font_size = 0;
-  PrintValue red, green, blue;
-  std::string text;  // prepared, Windows-1252
+  PrintValue red{}, green{}, blue{};
+  std::string text{};  // prepared, Windows-1252
   bool bold = false, italic = false, underline = false, strikeout = false;
   bool use_color = false, use_font_name = false, use_font_size = false;
   double angle = 0;
@@ -113,18 +113,18 @@ struct DevicePrintArgs {
 struct DeviceLineArgs {
   Handle dc = 0;
   int row = 0, col = 0, to_row = 0, to_col = 0;
-  std::optional<int> pen_width;
-  PrintValue red, green, blue;
+  std::optional<int> pen_width{};
+  PrintValue red{}, green{}, blue{};
   bool use_pen_width = false, use_color = false;
 };
 
 struct DeviceImageArgs {
   Handle dc = 0;
-  std::string file;
+  std::string file{};
   int row = 0, col = 0, height = 0, width = 0;
   bool stretch = false;
   bool transparent = false;
-  std::optional<std::array<PrintValue, 3>> transparent_color;
+  std::optional<std::array<PrintValue, 3>> transparent_color{};
 };
 
 // Text alignment of the multi-line box, as the millimetre layer passes it.
@@ -133,10 +133,10 @@ enum : int { MULTILINE_LEFT = 0, MULTILINE_RIGHT = 2, MULTILINE_CENTER = 6 };
 struct DeviceMultilinePrintArgs {
   Handle dc = 0;
   int row = 0, col = 0;
-  std::string font_name;
+  std::string font_name{};
   double font_size = 0;
-  PrintValue red, green, blue;
-  std::string text;
+  PrintValue red{}, green{}, blue{};
+  std::string text{};
   bool bold = false, italic = false, underline = false, strikeout = false;
   bool use_color = false, use_font_name = false, use_font_size = false;
   int to_row = 0, to_col = 0;
@@ -146,8 +146,8 @@ struct DeviceMultilinePrintArgs {
 struct DeviceRectangleArgs {
   Handle dc = 0;
   int row = 0, col = 0, to_row = 0, to_col = 0;
-  std::optional<int> pen_width;
-  PrintValue red, green, blue;
+  std::optional<int> pen_width{};
+  PrintValue red{}, green{}, blue{};
   bool use_pen_width = false, use_color = false;
   bool filled = false;
 };

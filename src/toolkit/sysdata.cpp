@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "platform/gdi/gdi.h"
 #include "platform/system/fonts.h"
 #include "toolkit/registry.h"
 
@@ -25,6 +26,20 @@ void releaseBeforeQtEnds() { internal::releaseAll(); }
 void INIT() {
   internal::releaseAll();
   internal::TK_SYSDATA = SysData{};
+  // Drawing contexts on windows reach the toolkit's windows by handle (the
+  // window's widget) or by name.
+  platform::gdi::setWindowLookup(platform::gdi::WindowLookup{
+      [](platform::gdi::Handle handle) -> QWidget* {
+        for (const auto& window : internal::TK_SYSDATA.records.windows) {
+          QWidget* widget = window->widget.get();
+          if (widget && reinterpret_cast<platform::gdi::Handle>(widget) == handle) return widget;
+        }
+        return nullptr;
+      },
+      [](const std::string& name) -> platform::gdi::Handle {
+        const Window* window = internal::findWindow(name);
+        return window ? reinterpret_cast<platform::gdi::Handle>(window->widget.get()) : 0;
+      }});
   static bool registered = false;
   if (!registered && QCoreApplication::instance()) {
     qAddPostRoutine(releaseBeforeQtEnds);

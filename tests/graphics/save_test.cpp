@@ -89,6 +89,24 @@ TEST_F(Saving, LosslessFormatsLoadBackWithTheSamePixels) {
   graphics::GX_BITMAPRELEASE(bitmap);
 }
 
+TEST_F(Saving, PngKeepsEveryPixelWithFewOrManyColours) {
+  // A picture of up to 256 colours is written with a colour table, a larger
+  // one as it is: both must load back exactly, at and around the boundary.
+  for (int colours : {2, 256, 257, 4096}) {
+    SCOPED_TRACE(colours);
+    Handle bitmap = graphics::GX_BITMAPCREATENEW(64, 64, Color{0, 0, 0});
+    QImage& image = *gdi::bitmapImage(bitmap);
+    for (int i = 0; i < 64 * 64; ++i) {
+      const int c = i % colours;
+      image.setPixel(i % 64, i / 64, qRgb(c & 0xFF, (c >> 8) * 40, 7));
+    }
+    const QImage original = image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(graphics::GX_BITMAPSAVEFILE(bitmap, path("c.png"), 4));
+    EXPECT_EQ(QImage(QString::fromStdString(path("c.png"))).convertToFormat(QImage::Format_RGB32), original);
+    graphics::GX_BITMAPRELEASE(bitmap);
+  }
+}
+
 TEST_F(Saving, JpegAndManyColouredGifAreClose) {
   // A smooth gradient of 64 x 64 = 4096 colours: the GIF goes through the
   // quantiser, the JPEG through its lossy coding.

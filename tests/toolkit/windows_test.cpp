@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/gdi/gdi.h"
 #include "toolkit/sysdata.h"
 #include "toolkit_testing.h"
 
@@ -55,6 +56,16 @@ TEST_F(Windows, NamesMatchWithoutRegardToCase) {
   EXPECT_FALSE(tk::ISCONTROLDEFINED("Main_W", "Edit_2"));
   EXPECT_EQ(tk::GETPROPERTY("mAiN_w", "oK", "Caption").text(), "Ok");
   EXPECT_EQ(tki::controlWidget("MAIN_W", "edit_1"), tki::controlWidget("Main_W", "Edit_1"));
+}
+
+TEST_F(Windows, DrawingContextsFindTheToolkitsWindowsByNameAndHandle) {
+  defineMain();
+  const platform::gdi::Handle handle = platform::gdi::findWindow("main_w");
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(platform::gdi::windowWidget(handle), tki::windowWidget("Main_W"));
+  EXPECT_EQ(platform::gdi::findWindow("No_Such_Window"), 0);
+  tki::releaseAll();
+  EXPECT_EQ(platform::gdi::windowWidget(handle), nullptr);
 }
 
 TEST_F(Windows, OuterSizeAndCentringOnTheWholeScreen) {

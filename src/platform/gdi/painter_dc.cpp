@@ -333,11 +333,18 @@ bool PainterDC::rectangle(const Rect& r) {
   }
   QRectF inner = outer.adjusted(width, width, -width, -width);
   if (brush.style() != Qt::NoBrush && !inner.isEmpty()) p->fillRect(inner, brush);
-  QPainterPath frame;
-  frame.setFillRule(Qt::OddEvenFill);
-  frame.addRect(outer);
-  if (!inner.isEmpty()) frame.addRect(inner);
-  p->fillPath(frame, qtColor(state_.pen.color));
+  // The outline as four filled strips around the inside: the same pixels as
+  // the outer rectangle less the inner one, at a fraction of a path's cost
+  // (a barcode is dozens of rectangles).
+  const QColor outline = qtColor(state_.pen.color);
+  if (inner.isEmpty()) {
+    p->fillRect(outer, outline);
+    return true;
+  }
+  p->fillRect(QRectF(QPointF(outer.left(), outer.top()), QPointF(outer.right(), inner.top())), outline);
+  p->fillRect(QRectF(QPointF(outer.left(), inner.bottom()), QPointF(outer.right(), outer.bottom())), outline);
+  p->fillRect(QRectF(QPointF(outer.left(), inner.top()), QPointF(inner.left(), inner.bottom())), outline);
+  p->fillRect(QRectF(QPointF(inner.right(), inner.top()), QPointF(outer.right(), inner.bottom())), outline);
   return true;
 }
 

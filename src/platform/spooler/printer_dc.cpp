@@ -69,8 +69,8 @@ struct PrinterDC::Document {
   }
 };
 
-PrinterDC::PrinterDC(std::string printerName, const DevMode& settings, const gdi::DeviceCaps& caps)
-    : PainterDC(nullptr, caps), printerName_(std::move(printerName)), settings_(settings) {
+PrinterDC::PrinterDC(PrinterTarget target, const DevMode& settings, const gdi::DeviceCaps& caps)
+    : PainterDC(nullptr, caps), target_(std::move(target)), settings_(settings) {
   // The PDF's pixels are square at the horizontal resolution.
   sheet_ = QTransform::fromTranslate(caps.physicalOffsetX, caps.physicalOffsetY) *
            QTransform::fromScale(1.0, static_cast<double>(caps.logPixelsX) / caps.logPixelsY);
@@ -91,7 +91,7 @@ int PrinterDC::startDoc(const std::string& docName) {
     ::close(fd);
     return 0;
   }
-  document->job = SpoolJob::create(printerName_, settings_, docName);
+  document->job = SpoolJob::create(target_, settings_, docName);
   if (!document->job) return 0;
 
   document->writer = std::make_unique<QPdfWriter>(&document->file);
@@ -203,7 +203,9 @@ gdi::Handle CreateDCW(const std::string& printerName, const DevMode& settings) {
     if (GetPrinterW(*printer, info) != InfoResult::Ok) return 0;
     auto caps = printerCaps(*printer, settings);
     if (!caps || caps->logPixelsX <= 0 || caps->logPixelsY <= 0) return 0;
-    return gdi::adoptDeviceContext(std::make_unique<internal::PrinterDC>(printerName, settings, *caps));
+    internal::PrinterTarget target = internal::targetOf(*printer);
+    if (!target.builtin && !target.dest) return 0;
+    return gdi::adoptDeviceContext(std::make_unique<internal::PrinterDC>(std::move(target), settings, *caps));
   } catch (...) {
     return 0;
   }

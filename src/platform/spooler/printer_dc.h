@@ -15,12 +15,13 @@
 
 #include "platform/gdi/painter_dc.h"
 #include "platform/spooler/devmode.h"
+#include "platform/spooler/spool_job.h"
 
 namespace platform::spooler::internal {
 
 class PrinterDC final : public gdi::internal::PainterDC {
  public:
-  PrinterDC(std::string printerName, const DevMode& settings, const gdi::DeviceCaps& caps);
+  PrinterDC(PrinterTarget target, const DevMode& settings, const gdi::DeviceCaps& caps);
   ~PrinterDC() override;
 
   // The job id (> 0), or 0 when a document is already open, the temporary
@@ -60,7 +61,7 @@ class PrinterDC final : public gdi::internal::PainterDC {
   // Ends the document without printing it.
   void abandon();
 
-  std::string printerName_;
+  PrinterTarget target_;
   DevMode settings_;
   QTransform sheet_;  // device pixels to the PDF page's pixels
   std::unique_ptr<Document> document_;

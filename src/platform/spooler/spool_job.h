@@ -14,13 +14,31 @@
 
 #include "platform/spooler/devmode.h"
 
+namespace platform::spooler {
+class PrinterConnection;
+}
+
 namespace platform::spooler::internal {
+
+struct DestinationFree {
+  void operator()(cups_dest_t* dest) const;
+};
+using DestinationPtr = std::unique_ptr<cups_dest_t, DestinationFree>;
+
+// Where documents for a printer go: the built-in printer, or a copy of a
+// CUPS destination. It holds no connection, and using it needs no lookup by
+// name (a lookup that fails falls back to an enumeration without timeouts).
+struct PrinterTarget {
+  bool builtin = false;
+  DestinationPtr dest;
+};
+PrinterTarget targetOf(const PrinterConnection& printer);
 
 class SpoolJob {
  public:
-  // Creates the job titled title on the named printer (the built-in printer
-  // included), with the settings' job options; nothing when refused.
-  static std::unique_ptr<SpoolJob> create(const std::string& printerName, const DevMode& settings,
+  // Creates the job titled title for the target, with the settings' job
+  // options; nothing when refused.
+  static std::unique_ptr<SpoolJob> create(const PrinterTarget& target, const DevMode& settings,
                                           const std::string& title);
   ~SpoolJob();
   SpoolJob(const SpoolJob&) = delete;

@@ -46,10 +46,12 @@ using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 // spooler that went away.
 int giveUpOnTimeout(http_t*, void*) { return 0; }
 
-HttpPtr connect(cups_dest_t* dest) {
-  char resource[1024];
-  HttpPtr http(cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, resource,
-                               sizeof resource, nullptr, nullptr));
+// resource, when given, receives the destination's resource path on the server.
+HttpPtr connect(cups_dest_t* dest, std::string* resource = nullptr) {
+  char path[1024] = "";
+  HttpPtr http(cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, path, sizeof path,
+                               nullptr, nullptr));
+  if (resource) *resource = path;
   if (http) httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
   return http;
 }
@@ -441,37 +443,33 @@ struct Options {
   void add(const char* name, const std::string& value) { count = cupsAddOption(name, value.c_str(), count, &list); }
 };
 
-// The scheduler, on a connection with timeouts: the default connection of
-// libcups waits for an answer as long as the scheduler keeps the socket.
-HttpPtr connectScheduler() {
-  HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                            kConnectTimeoutMs, nullptr));
-  if (http) httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
-  return http;
-}
-
 }  // namespace
 
 namespace internal {
 
-std::unique_ptr<SpoolJob> SpoolJob::create(const std::string& printerName, const DevMode& settings,
+void DestinationFree::operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+
+PrinterTarget targetOf(const PrinterConnection& printer) {
+  PrinterTarget target;
+  target.builtin = printer.builtin;
+  if (printer.dest) {
+    cups_dest_t* copy = nullptr;
+    if (cupsCopyDest(printer.dest.get(), 0, &copy) == 1) target.dest.reset(copy);
+  }
+  return target;
+}
+
+std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const DevMode& settings,
                                            const std::string& title) {
   std::unique_ptr<SpoolJob> job(new (std::nothrow) SpoolJob);
   if (!job) return {};
   job->title_ = text::toQString(title).toUtf8().toStdString();
-  if (printerName == kBuiltinPrinterName && builtinPrinterActive()) {
+  if (target.builtin) {
     job->builtin_ = true;
     job->id_ = nextBuiltinJob();
     return job;
   }
-
-  const QByteArray name = text::toQString(printerName).toUtf8();
-  {
-    HttpPtr scheduler = connectScheduler();
-    if (!scheduler) return {};
-    job->dest_ = cupsGetNamedDest(scheduler.get(), name.constData(), nullptr);
-  }
-  if (!job->dest_) return {};
+  if (!target.dest || cupsCopyDest(target.dest.get(), 0, &job->dest_) != 1) return {};
   HttpPtr http = connect(job->dest_);
   if (!http) return {};
   job->info_ = cupsCopyDestInfo(http.get(), job->dest_);
@@ -512,7 +510,8 @@ bool SpoolJob::send(const std::string& pdfPath) {
     return printToFolder(pdfPath);
   }
   std::ifstream in(pdfPath, std::ios::binary);
-  HttpPtr http = connect(dest_);
+  std::string resource;
+  HttpPtr http = connect(dest_, &resource);
   if (!in || !http) {
     cancel();
     return false;
@@ -532,20 +531,31 @@ bool SpoolJob::send(const std::string& pdfPath) {
                        HTTP_STATUS_CONTINUE)
       written = false;
   }
-  const bool finished = cupsFinishDestDocument(http.get(), dest_, info_) == IPP_STATUS_OK;
+  // The scheduler's own answer decides: cupsFinishDestDocument reports the
+  // last error of the thread, which stays "OK" when no answer comes at all.
+  ipp_t* response = cupsGetResponse(http.get(), resource.c_str());
+  const bool answered = response != nullptr;
+  const bool accepted = answered && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  ippDelete(response);
   finished_ = true;
-  if (!finished || !written) {
-    cupsCancelDestJob(http.get(), dest_, id_);
-    return false;
-  }
-  return true;
+  // A scheduler that gave no answer will not take a cancellation either.
+  if (answered && (!accepted || !written)) cupsCancelDestJob(http.get(), dest_, id_);
+  return accepted && written;
 }
 
 }  // namespace internal
 
 int submitDocument(const std::string& printerName, const DevMode& settings, const std::string& pdfPath,
                    const std::string& title) {
-  auto job = internal::SpoolJob::create(printerName, settings, title);
+  internal::PrinterTarget target;
+  if (printerName == kBuiltinPrinterName && builtinPrinterActive()) {
+    target.builtin = true;
+  } else {
+    const QByteArray name = text::toQString(printerName).toUtf8();
+    target.dest.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    if (!target.dest) return 0;
+  }
+  auto job = internal::SpoolJob::create(target, settings, title);
   if (!job || !job->send(pdfPath)) return 0;
   return job->id();
 }

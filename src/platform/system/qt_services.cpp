@@ -24,10 +24,14 @@ QMessageBox::Icon qtIcon(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Boxes, the beep and the style's metrics need widgets: a QApplication, not
+// just a QGuiApplication.
+bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 class MachineServices final : public Services {
  public:
   BoxAnswer messageBox(const MessageBoxRequest& request) override {
-    if (!qApp) return request.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+    if (!haveWidgets()) return request.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
     QMessageBox box(qtIcon(request.icon), text::toQString(request.title),
                     text::toQString(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -46,7 +50,7 @@ class MachineServices final : public Services {
   }
 
   void beep() override {
-    if (qApp) QApplication::beep();
+    if (haveWidgets()) QApplication::beep();
   }
 
   ScreenMetrics screenMetrics() override {
@@ -55,7 +59,7 @@ class MachineServices final : public Services {
       m.width = screen->geometry().width();
       m.height = screen->geometry().height();
     }
-    if (qApp) {
+    if (haveWidgets()) {
       QStyle* style = QApplication::style();
       m.captionHeight = style->pixelMetric(QStyle::PM_TitleBarHeight);
       m.frameHeight = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);

@@ -1,0 +1,432 @@
+// Printer device contexts and spooler documents, against a private CUPS
+// scheduler and the built-in printer: what the printer context reports, what
+// reaches the queue (judged by poppler's tools), and what a failing or
+// abandoned document leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <QProcess>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/gdi/gdi.h"
+#include "platform/spooler/spooler.h"
+#include "support/private_cupsd.h"
+
+using namespace platform::spooler;
+namespace gdi = platform::gdi;
+namespace fs = std::filesystem;
+using testing_support::PrivateCupsd;
+
+namespace {
+
+const std::string kData = LABELSHEET_TEST_DATA;
+
+constexpr gdi::Capability kCapabilities[] = {
+    gdi::HORZSIZE,      gdi::VERTSIZE,       gdi::HORZRES,         gdi::VERTRES,
+    gdi::LOGPIXELSX,    gdi::LOGPIXELSY,     gdi::PHYSICALWIDTH,   gdi::PHYSICALHEIGHT,
+    gdi::PHYSICALOFFSETX, gdi::PHYSICALOFFSETY};
+
+// A printer with portrait A4 merged into its settings, as printer selection
+// leaves it, and what a context on it must report.
+struct Selected {
+  DevMode settings;
+  gdi::DeviceCaps caps;
+};
+
+std::optional<Selected> selectA4(const std::string& name) {
+  Printer printer = OpenPrinterW(name);
+  if (!printer) return std::nullopt;
+  PrinterInfo2 info;
+  if (GetPrinterW(*printer, info) != InfoResult::Ok || !info.devMode) return std::nullopt;
+  DevMode settings = *info.devMode;
+  DevMode request;
+  request.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  request.dmOrientation = DMORIENT_PORTRAIT;
+  request.dmPaperSize = DMPAPER_A4;
+  if (!DocumentPropertiesMerge(*printer, request, settings)) return std::nullopt;
+  auto caps = printerCaps(*printer, settings);
+  if (!caps) return std::nullopt;
+  return Selected{settings, *caps};
+}
+
+std::string run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+std::string pdfText(const std::string& path) { return run("pdftotext", {QString::fromStdString(path), "-"}); }
+
+int pdfPages(const std::string& path) {
+  const std::string out = run("pdfinfo", {QString::fromStdString(path)});
+  auto at = out.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+}
+
+// One page of a PDF rendered in grey at dpi, only the area given in pixels.
+QImage render(const std::string& pdf, int page, int dpi, const QRect& area, const std::string& prefix) {
+  const QString p = QString::number(page);
+  run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", p, "-l", p, "-x", QString::number(area.x()), "-y",
+                   QString::number(area.y()), "-W", QString::number(area.width()), "-H",
+                   QString::number(area.height()), "-singlefile", QString::fromStdString(pdf),
+                   QString::fromStdString(prefix)});
+  return QImage(QString::fromStdString(prefix + ".pgm"));
+}
+
+// The smallest rectangle holding every dark pixel; empty when there is none.
+QRect darkArea(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+std::vector<fs::path> filesIn(const std::string& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  return files;
+}
+
+// What the scheduler says of a job: its title and state; state 0 when it
+// does not know the job.
+struct JobReport {
+  std::string title;
+  int state = 0;
+};
+
+JobReport cupsJob(const std::string& queue, int id) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  JobReport report;
+  for (int i = 0; i < count; ++i) {
+    if (jobs[i].id == id) report = {jobs[i].title ? jobs[i].title : "", static_cast<int>(jobs[i].state)};
+  }
+  cupsFreeJobs(count, jobs);
+  return report;
+}
+
+// Text in a font of about twelve points at the context's resolution.
+void writeText(gdi::Handle dc, int x, int y, std::u16string_view text) {
+  gdi::LogFont font;
+  font.height = -gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY) / 6;
+  font.faceName = u"Arial";
+  gdi::Handle handle = gdi::CreateFontIndirectW(font);
+  gdi::Handle old = gdi::SelectObject(dc, handle);
+  EXPECT_TRUE(gdi::TextOutW(dc, x, y, text));
+  gdi::SelectObject(dc, old);
+  gdi::DeleteObject(handle);
+}
+
+// The process of the private scheduler kept in root.
+pid_t schedulerPid(const std::string& root) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline");
+    const std::string command((std::istreambuf_iterator<char>(in)), {});
+    if (command.rfind("cupsd", 0) == 0 && command.find(root + "/cupsd.conf") != std::string::npos)
+      return std::atoi(entry.path().filename().c_str());
+  }
+  return 0;
+}
+
+class PrinterDc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cupsd.running());
+    ASSERT_TRUE(cupsd.addQueue("A4Margins600", testing_support::genericPdfPpd(),
+                               {"media-default=iso_a4_210x297mm"}));
+    ASSERT_TRUE(cupsd.addQueue("Borderless300", kData + "/spooler/borderless-300.ppd"));
+    // Documents keep their temporary PDF in a folder of this test alone.
+    std::string pattern = (fs::temp_directory_path() / "labelsheet-printdc-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    tmp = pattern;
+    if (const char* old = std::getenv("TMPDIR")) savedTmp = old;
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedTmp) ::setenv("TMPDIR", savedTmp->c_str(), 1); else ::unsetenv("TMPDIR");
+    std::error_code ignored;
+    fs::remove_all(tmp, ignored);
+  }
+
+  PrivateCupsd cupsd;
+  std::string tmp;
+  std::optional<std::string> savedTmp;
+};
+
+struct Queue {
+  const char* name;
+  int dpi, offsetX, offsetY;
+};
+// The two queues differ in resolution and in margins.
+constexpr Queue kQueues[] = {{"A4Margins600", 600, 150, 300}, {"Borderless300", 300, 0, 0}};
+
+}  // namespace
+
+TEST_F(PrinterDc, ReportsWhatItsPrinterReallyDoes) {
+  for (const Queue& q : kQueues) {
+    SCOPED_TRACE(q.name);
+    auto selected = selectA4(q.name);
+    ASSERT_TRUE(selected);
+    gdi::Handle dc = CreateDCW(q.name, selected->settings);
+    ASSERT_NE(dc, 0);
+    for (int index : kCapabilities) EXPECT_EQ(gdi::GetDeviceCaps(dc, index), selected->caps.get(index)) << index;
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX), q.dpi);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETX), q.offsetX);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETY), q.offsetY);
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+  }
+}
+
+TEST_F(PrinterDc, NoContextForAPrinterThatCannotBeOpenedOrDescribed) {
+  auto selected = selectA4("Borderless300");
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(CreateDCW("NoSuchQueue", selected->settings), 0);
+  EXPECT_EQ(CreateDCW("", selected->settings), 0);
+  DevMode a3 = selected->settings;
+  a3.dmPaperSize = DMPAPER_A3;  // a paper this queue does not have
+  EXPECT_EQ(CreateDCW("Borderless300", a3), 0);
+}
+
+TEST_F(PrinterDc, ADirectPrintReachesTheQueueAsOneJobPageByPage) {
+  for (const Queue& q : kQueues) {
+    SCOPED_TRACE(q.name);
+    auto selected = selectA4(q.name);
+    ASSERT_TRUE(selected);
+    gdi::Handle dc = CreateDCW(q.name, selected->settings);
+    ASSERT_NE(dc, 0);
+    // Positions in device pixels, scaled with the resolution.
+    const int unit = q.dpi / 300;
+    const QRect mark(400 * unit, 500 * unit, 200 * unit, 60 * unit);
+    const QRect stray(1000 * unit, 500 * unit, 200 * unit, 60 * unit);
+    gdi::Handle black = gdi::GetStockObject(gdi::BLACK_BRUSH);
+    auto fill = [&](const QRect& r) {
+      return gdi::FillRect(dc, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, black);
+    };
+
+    const int job = StartDocW(dc, "Etiquetas de a\xF1o");  // Windows-1252
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(filesIn(tmp).size(), 1u);
+    struct stat st{};
+    ASSERT_EQ(::stat(filesIn(tmp)[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_GT(StartPage(dc), 0);
+    writeText(dc, 100, 100, u"first page");
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_FALSE(fill(stray)) << "drawn between pages";
+    EXPECT_GT(StartPage(dc), 0);
+    writeText(dc, 100, 100, u"second page");
+    EXPECT_NE(fill(mark), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    writeText(dc, 100, 100, u"third page");
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(filesIn(tmp).empty()) << "the temporary PDF outlived its document";
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+
+    ASSERT_TRUE(cupsd.waitForJobs());
+    JobReport report = cupsJob(q.name, job);
+    EXPECT_EQ(report.state, IPP_JSTATE_COMPLETED);
+    EXPECT_EQ(report.title, "Etiquetas de a\xC3\xB1o");
+    auto files = cupsd.printedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string printed = files[0];
+    EXPECT_EQ(fs::path(printed).filename(), std::string(q.name) + "-" + std::to_string(job) + ".pdf");
+    std::ifstream titleFile(printed.substr(0, printed.size() - 4) + ".title");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(titleFile), {}), "Etiquetas de a\xC3\xB1o");
+
+    EXPECT_EQ(pdfPages(printed), 3);
+    const std::string text = pdfText(printed);
+    auto one = text.find("first page"), two = text.find("second page"), three = text.find("third page");
+    ASSERT_NE(one, std::string::npos);
+    ASSERT_NE(two, std::string::npos);
+    ASSERT_NE(three, std::string::npos);
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+
+    // On the sheet the mark lies at the physical offset plus its position;
+    // the stray rectangle is on no page.
+    const QRect area(q.offsetX + 300 * unit, q.offsetY + 400 * unit, 1000 * unit, 260 * unit);
+    for (int page : {1, 2, 3}) {
+      SCOPED_TRACE(page);
+      QImage pixels = render(printed, page, q.dpi, area, tmp + "/page");
+      ASSERT_FALSE(pixels.isNull());
+      const QRect found = darkArea(pixels);
+      if (page != 2) {
+        EXPECT_TRUE(found.isEmpty()) << found.x() << "," << found.y();
+        continue;
+      }
+      const QRect expected = mark.translated(q.offsetX - area.x(), q.offsetY - area.y());
+      EXPECT_NEAR(found.left(), expected.left(), 2);
+      EXPECT_NEAR(found.top(), expected.top(), 2);
+      EXPECT_NEAR(found.right(), expected.right(), 2);
+      EXPECT_NEAR(found.bottom(), expected.bottom(), 2);
+    }
+    fs::remove(tmp + "/page.pgm");
+    fs::remove(printed);
+  }
+}
+
+TEST_F(PrinterDc, ASpoolerThatGoesAwayFailsQuietlyWithoutHanging) {
+  const pid_t scheduler = schedulerPid(cupsd.root());
+  ASSERT_GT(scheduler, 0);
+  struct Situation {
+    const char* what;
+    std::function<void()> goAway, comeBack;
+  };
+  // A frozen scheduler still takes connections and answers nothing; a
+  // stopped one refuses them.
+  const Situation situations[] = {
+      {"frozen", [&] { ::kill(scheduler, SIGSTOP); }, [&] { ::kill(scheduler, SIGCONT); }},
+      {"stopped", [&] { cupsd.stop(); }, [] {}},
+  };
+  for (const Situation& s : situations) {
+    SCOPED_TRACE(s.what);
+    auto selected = selectA4("A4Margins600");
+    ASSERT_TRUE(selected);
+    gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+    ASSERT_NE(dc, 0);
+    const int job = StartDocW(dc, "x");
+    ASSERT_GT(job, 0);
+    EXPECT_GT(StartPage(dc), 0);
+    writeText(dc, 100, 100, u"lost page");
+    s.goAway();
+    // Not speed figures: guards against waiting on a spooler that is gone.
+    auto start = std::chrono::steady_clock::now();
+    // The page is the program's own until the document goes; sending fails.
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(filesIn(tmp).empty());
+    start = std::chrono::steady_clock::now();
+    // The next document cannot start.
+    EXPECT_EQ(StartDocW(dc, "y"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(StartPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc), 0);
+    EXPECT_TRUE(filesIn(tmp).empty());
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    s.comeBack();
+  }
+}
+
+TEST_F(PrinterDc, AnAbandonedDocumentLeavesNoFileAndPrintsNothing) {
+  struct Situation {
+    const char* what;
+    bool endThePage;
+  };
+  for (Situation s : {Situation{"inside a page", false}, Situation{"between pages", true}}) {
+    SCOPED_TRACE(s.what);
+    auto selected = selectA4("A4Margins600");
+    ASSERT_TRUE(selected);
+    gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+    ASSERT_NE(dc, 0);
+    const int job = StartDocW(dc, "abandoned");
+    ASSERT_GT(job, 0);
+    EXPECT_GT(StartPage(dc), 0);
+    writeText(dc, 100, 100, u"never printed");
+    if (s.endThePage) {
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_EQ(filesIn(tmp).size(), 1u);
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_TRUE(filesIn(tmp).empty());
+    ASSERT_TRUE(cupsd.waitForJobs());
+    EXPECT_EQ(cupsJob("A4Margins600", job).state, IPP_JSTATE_CANCELED);
+  }
+  EXPECT_TRUE(cupsd.printedFiles().empty());
+}
+
+TEST_F(PrinterDc, DocumentsBelongToPrinterContextsAndFollowTheirOrder) {
+  // Contexts that are not a printer's: nothing starts, nothing happens.
+  QImage image(50, 50, QImage::Format_RGB888);
+  image.fill(Qt::white);
+  gdi::Handle painted = gdi::CreatePaintDeviceDC(&image, gdi::DeviceCaps{});
+  for (gdi::Handle other : {gdi::Handle{0}, gdi::Handle{987654}, gdi::CreateCompatibleDC(0), painted}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(StartDocW(other, "x"), 0);
+    EXPECT_EQ(StartPage(other), 0);
+    EXPECT_EQ(EndPage(other), 0);
+    EXPECT_EQ(EndDoc(other), 0);
+    if (other) gdi::DeleteDC(other);
+  }
+
+  // On a printer context, steps out of order are refused and change nothing.
+  auto selected = selectA4("Borderless300");
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW("Borderless300", selected->settings);
+  ASSERT_NE(dc, 0);
+  EXPECT_EQ(StartPage(dc), 0);
+  EXPECT_EQ(EndPage(dc), 0);
+  EXPECT_EQ(EndDoc(dc), 0);
+  const int job = StartDocW(dc, "in order");
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(StartDocW(dc, "a second one"), 0);
+  EXPECT_EQ(EndPage(dc), 0);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_EQ(StartPage(dc), 0);
+  writeText(dc, 100, 100, u"only page");
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(EndDoc(dc), 0);
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+  ASSERT_TRUE(cupsd.waitForJobs());
+  auto files = cupsd.printedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(pdfPages(files[0]), 1);
+  EXPECT_NE(pdfText(files[0]).find("only page"), std::string::npos);
+}
+
+TEST(BuiltinPrinterDc, WritesEachDocumentAsANewFile) {
+  PrivateCupsd cupsd;  // points libcups at a scheduler ...
+  cupsd.stop();        // ... that is not there: the built-in printer stands in
+  const std::string home = cupsd.root() + "/home";
+  fs::create_directories(home);
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.c_str(), 1);
+
+  auto selected = selectA4(kBuiltinPrinterName);
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW(kBuiltinPrinterName, selected->settings);
+  ASSERT_NE(dc, 0);
+  for (int index : kCapabilities) EXPECT_EQ(gdi::GetDeviceCaps(dc, index), selected->caps.get(index)) << index;
+
+  std::vector<int> jobs;
+  for (std::u16string_view text : {u"document one", u"document two"}) {
+    const int job = StartDocW(dc, "TK Print System");
+    EXPECT_GT(job, 0);
+    jobs.push_back(job);
+    EXPECT_GT(StartPage(dc), 0);
+    writeText(dc, 100, 100, text);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+  }
+  EXPECT_NE(jobs[0], jobs[1]);
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+
+  auto files = filesIn(builtinPrinterFolder());
+  ASSERT_EQ(files.size(), 2u);
+  std::string all;
+  for (const auto& file : files) {
+    EXPECT_EQ(file.extension(), ".pdf");
+    EXPECT_EQ(pdfPages(file.string()), 1);
+    all += pdfText(file.string());
+  }
+  EXPECT_NE(all.find("document one"), std::string::npos);
+  EXPECT_NE(all.find("document two"), std::string::npos);
+  ::setenv("HOME", savedHome.c_str(), 1);
+}
+
