@@ -71,8 +71,8 @@ Action g_action = nullptr;
 // scopes from tangling with it all the same.
 thread_local ProcedureScope* t_innermost = nullptr;
 
-void recordLine(const std::source_location& where) {
-  if (t_innermost) t_innermost->at(static_cast<int>(where.line()));
+void recordLine(int line) {
+  if (t_innermost) t_innermost->at(line);
 }
 
 std::string twoDigits(int value) {
@@ -159,8 +159,8 @@ void ERRORINSTALL(void (*init)()) {
   if (init) init();
 }
 
-HandlerResult raise(const RunTimeError& error, std::source_location where) {
-  recordLine(where);
+HandlerResult raise(const RunTimeError& error, int line) {
+  recordLine(line);
   return (g_action ? g_action : &DEFAULTERROR)(error);
 }
 
@@ -207,8 +207,8 @@ void SHOWERROR(const std::string& text) {
   std::_Exit(0);
 }
 
-void MSGTKERROR(const std::string& text, std::source_location where) {
-  recordLine(where);
+void MSGTKERROR(const std::string& text, int line) {
+  recordLine(line);
   SHOWERROR(logToolkitError(text));
 }
 
@@ -216,18 +216,18 @@ std::string TKVERSION() {
   return sizeof(void*) == 8 ? "TK 1.0 Stable (64 bits)" : "TK 1.0 Stable (32 bits)";
 }
 
-double divide(double dividend, double divisor, std::source_location where) {
+double divide(double dividend, double divisor, int line) {
   if (divisor == 0.0) {
     RunTimeError error = baseError(EG_ZERODIV, kZeroDivisorSubcode, "/");
     error.CANDEFAULT = true;
-    raise(error, where);
+    raise(error, line);
     return 0.0;
   }
   return dividend / divisor;
 }
 
-void argumentError(const std::string& operation, std::source_location where) {
-  raise(baseError(EG_ARG, kArgumentSubcode, operation), where);
+void argumentError(const std::string& operation, int line) {
+  raise(baseError(EG_ARG, kArgumentSubcode, operation), line);
   // DEFAULTERROR never returns from an argument error; should another action
   // ever answer it, the caller still must not go on.
   std::abort();

@@ -7,7 +7,6 @@
 // write it are in errors/log.h.
 
 #include <optional>
-#include <source_location>
 #include <string>
 
 namespace errors {
@@ -63,31 +62,29 @@ extern bool NETERR;
 void ERRORINSTALL(void (*init)());
 
 // Hands an error to the installed action (DEFAULTERROR when none was
-// installed). Returns only for the quiet kinds.
-HandlerResult raise(const RunTimeError& error,
-                    std::source_location where = std::source_location::current());
+// installed). Returns only for the quiet kinds. line: the line the call is
+// written on (the default argument is evaluated there), recorded in the
+// innermost procedure scope.
+HandlerResult raise(const RunTimeError& error, int line = __builtin_LINE());
 
 HandlerResult DEFAULTERROR(const RunTimeError& error);
 std::string ERRORMESSAGE(const RunTimeError& error);
 [[noreturn]] void SHOWERROR(const std::string& text);
-[[noreturn]] void MSGTKERROR(const std::string& text,
-                             std::source_location where = std::source_location::current());
+[[noreturn]] void MSGTKERROR(const std::string& text, int line = __builtin_LINE());
 std::string TKVERSION();
 
 // Division through the handler: a division by zero yields 0 quietly.
-double divide(double dividend, double divisor,
-              std::source_location where = std::source_location::current());
+double divide(double dividend, double divisor, int line = __builtin_LINE());
 
 // The argument error of the run-time (BASE/3012) raised by an operation.
-[[noreturn]] void argumentError(const std::string& operation,
-                                std::source_location where = std::source_location::current());
+[[noreturn]] void argumentError(const std::string& operation, int line = __builtin_LINE());
 
 // ---- the chain of procedures ------------------------------------------------
 // A procedure that should appear in the "Called from NAME(LINE)" chain opens
 // a scope at its start with TK_PROCEDURE("NAME"). The line of a level is the
-// line it is executing: TK_PROCEDURE records the line of the scope, and every
-// raise records the line it is called from (in the innermost scope); TK_LINE() marks the current line
-// before a call that may fail deeper down.
+// line it is executing: TK_PROCEDURE records the line of the scope, every
+// raise records the line it is called from (in the innermost scope), and
+// TK_LINE() marks the current line before a call that may fail deeper down.
 
 class ProcedureScope {
  public:
