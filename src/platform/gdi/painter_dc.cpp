@@ -29,6 +29,16 @@ QBrush qtBrush(const LogBrush& brush) {
 // Device pixels per logical unit along the axes (the mean of both).
 double scaleOf(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
 
+// Qt's glyph rasteriser fails (it copies from a null bitmap) when a mapping
+// squeezes glyphs to nothing in one direction, and glyphs stretched past any
+// page cannot be rasterised either; neither would show anything legible.
+bool drawableGlyphs(const QTransform& t, double cellHeight) {
+  const double across = cellHeight * std::hypot(t.m11(), t.m12());
+  const double down = cellHeight * std::hypot(t.m21(), t.m22());
+  constexpr double kLargest = 32768;
+  return across >= 0.5 && down >= 0.5 && across <= kLargest && down <= kLargest;
+}
+
 // Cell height (ascent + descent) per pixel of character height, per face.
 double cellRatio(const QFont& font) {
   QFont probe = font;
@@ -199,7 +209,7 @@ double PainterDC::drawTextLine(QPainter& p, const QFont& font, const QString& te
     p.fillRect(QRectF(dx, baseline - ascent, width, ascent + descent), qtColor(state_.bkColor));
   }
   p.setPen(qtColor(state_.textColor));
-  p.drawText(QPointF(dx, baseline), text);
+  if (drawableGlyphs(p.transform(), ascent + descent)) p.drawText(QPointF(dx, baseline), text);
   p.restore();
   return width;
 }

@@ -200,6 +200,17 @@ TEST_F(PlayerTest, MalformedFilesAreRefusedOrStopThePlaybackCleanly) {
   }
 }
 
+// A file (found by the fuzzer) whose header maps the page 216 times wider and
+// 270 times flatter than recorded: its text is squeezed to nothing, which the
+// glyph rasteriser cannot draw.
+TEST_F(PlayerTest, TextSqueezedToNothingIsLeftOutInsteadOfCrashing) {
+  emf::MetaFile page(emf::GetEnhMetaFileW(std::string(LABELSHEET_TEST_DATA) + "/emf/seeds/squeezed-text.emf"));
+  ASSERT_TRUE(page);
+  Canvas canvas(400, 300);
+  emf::PlayEnhMetaFile(canvas.dc, page.get(), gdi::Rect{0, 0, 400, 300});
+  EXPECT_TRUE(gdi::Rectangle(canvas.dc, 0, 0, 5, 5));
+}
+
 TEST_F(PlayerTest, HandlesOfNothingFailQuietly) {
   Canvas canvas(10, 10);
   EXPECT_EQ(emf::GetEnhMetaFileW(path("missing.Emf")), 0);
