@@ -21,7 +21,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
-# Seeds of a target fuzz/<topic>/: tests/data/<topic>/seeds.
+# Seeds of a target fuzz/<topic>/: the files of tests/data/<topic> and of its
+# seeds/ folder (inputs that once failed stay there).
 status=0
 for exe in $(find "$dir/fuzz" -maxdepth 2 -type f -executable -name 'fuzz_*' | sort); do
   topic=$(basename "$(dirname "$exe")")
@@ -29,6 +30,7 @@ for exe in $(find "$dir/fuzz" -maxdepth 2 -type f -executable -name 'fuzz_*' | s
   corpus=$(mktemp -d)
   artifacts="$dir/artifacts/$name"
   mkdir -p "$artifacts"
+  if [ -d "tests/data/$topic" ]; then find "tests/data/$topic" -maxdepth 1 -type f -exec cp {} "$corpus/" \; ; fi
   if [ -d "tests/data/$topic/seeds" ]; then cp -r "tests/data/$topic/seeds/." "$corpus/"; fi
   echo "== $name (${seconds}s)"
   if ! "$exe" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \

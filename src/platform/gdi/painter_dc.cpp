@@ -29,14 +29,31 @@ QBrush qtBrush(const LogBrush& brush) {
 // Device pixels per logical unit along the axes (the mean of both).
 double scaleOf(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
 
-// Qt's glyph rasteriser fails (it copies from a null bitmap) when a mapping
-// squeezes glyphs to nothing in one direction, and glyphs stretched past any
-// page cannot be rasterised either; neither would show anything legible.
-bool drawableGlyphs(const QTransform& t, double cellHeight) {
-  const double across = cellHeight * std::hypot(t.m11(), t.m12());
-  const double down = cellHeight * std::hypot(t.m21(), t.m22());
-  constexpr double kLargest = 32768;
-  return across >= 0.5 && down >= 0.5 && across <= kLargest && down <= kLargest;
+// How text can be drawn under a mapping. Qt's glyph rasteriser fails (it
+// copies from a null bitmap) on glyphs squeezed very unevenly or made very
+// large; such text is drawn as outlines instead. Text squeezed to nothing in
+// some direction is not drawn at all: nothing legible would show.
+enum class GlyphDrawing { Glyphs, Outlines, Nothing };
+
+GlyphDrawing glyphDrawing(const QTransform& t, double glyphWidth, double cellHeight) {
+  constexpr double kMostUneven = 4, kLargestGlyph = 1024;
+  const double ax = glyphWidth * t.m11(), ay = glyphWidth * t.m12();
+  const double dx = cellHeight * t.m21(), dy = cellHeight * t.m22();
+  const double across = std::hypot(ax, ay), down = std::hypot(dx, dy);
+  constexpr double kSmallest = 0.5, kLargest = 32768;
+  if (!(across >= kSmallest && down >= kSmallest && across <= kLargest && down <= kLargest)) {
+    return GlyphDrawing::Nothing;
+  }
+  const double thinnest = std::abs(ax * dy - ay * dx) / std::max(across, down);
+  if (!(thinnest >= kSmallest)) return GlyphDrawing::Nothing;
+  // The mapping's largest and smallest stretch (its singular values).
+  const double squares = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+  const double determinant = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
+  const double largest = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares -
+                                                                          4 * determinant * determinant))) / 2);
+  const double uneven = determinant > 0 ? largest * largest / determinant : kMostUneven + 1;
+  if (uneven > kMostUneven || std::max(across, down) > kLargestGlyph) return GlyphDrawing::Outlines;
+  return GlyphDrawing::Glyphs;
 }
 
 // Cell height (ascent + descent) per pixel of character height, per face.
@@ -209,7 +226,19 @@ double PainterDC::drawTextLine(QPainter& p, const QFont& font, const QString& te
     p.fillRect(QRectF(dx, baseline - ascent, width, ascent + descent), qtColor(state_.bkColor));
   }
   p.setPen(qtColor(state_.textColor));
-  if (drawableGlyphs(p.transform(), ascent + descent)) p.drawText(QPointF(dx, baseline), text);
+  switch (glyphDrawing(p.transform(), metrics.averageCharWidth(), ascent + descent)) {
+    case GlyphDrawing::Glyphs:
+      p.drawText(QPointF(dx, baseline), text);
+      break;
+    case GlyphDrawing::Outlines: {
+      QPainterPath outlines;
+      outlines.addText(QPointF(dx, baseline), font, text);
+      p.fillPath(outlines, qtColor(state_.textColor));
+      break;
+    }
+    case GlyphDrawing::Nothing:
+      break;
+  }
   p.restore();
   return width;
 }
@@ -510,8 +539,13 @@ int PainterDC::selectClipRect(const Rect* rect) {
     state_.clip.reset();
     return SIMPLEREGION;
   }
+  // Widths taken in 64 bits: a rectangle may span more than an int holds.
+  const auto extent = [](int a, int b) {
+    const long long span = std::llabs(static_cast<long long>(b) - a);
+    return static_cast<int>(std::min<long long>(span, std::numeric_limits<int>::max()));
+  };
   QRect clip(QPoint(std::min(rect->left, rect->right), std::min(rect->top, rect->bottom)),
-             QSize(std::abs(rect->right - rect->left), std::abs(rect->bottom - rect->top)));
+             QSize(extent(rect->left, rect->right), extent(rect->top, rect->bottom)));
   state_.clip = clip;
   return clip.isEmpty() ? NULLREGION : SIMPLEREGION;
 }

@@ -200,15 +200,20 @@ TEST_F(PlayerTest, MalformedFilesAreRefusedOrStopThePlaybackCleanly) {
   }
 }
 
-// A file (found by the fuzzer) whose header maps the page 216 times wider and
-// 270 times flatter than recorded: its text is squeezed to nothing, which the
-// glyph rasteriser cannot draw.
-TEST_F(PlayerTest, TextSqueezedToNothingIsLeftOutInsteadOfCrashing) {
-  emf::MetaFile page(emf::GetEnhMetaFileW(std::string(LABELSHEET_TEST_DATA) + "/emf/seeds/squeezed-text.emf"));
-  ASSERT_TRUE(page);
-  Canvas canvas(400, 300);
-  emf::PlayEnhMetaFile(canvas.dc, page.get(), gdi::Rect{0, 0, 400, 300});
-  EXPECT_TRUE(gdi::Rectangle(canvas.dc, 0, 0, 5, 5));
+// Files the fuzzer found: headers that map the page hundreds of times wider
+// than high, text squeezed to nothing or turned and flattened, clip
+// rectangles wider than an int. They play without failing and leave the
+// context usable.
+TEST_F(PlayerTest, FilesThatOnceFailedPlayAndLeaveTheContextUsable) {
+  for (const char* file : {"emf/seeds/squeezed-text.emf", "emf/seeds/uneven-text.emf",
+                           "images/seeds/uneven-text.emf", "images/seeds/huge-clip.emf"}) {
+    SCOPED_TRACE(file);
+    emf::MetaFile page(emf::GetEnhMetaFileW(std::string(LABELSHEET_TEST_DATA) + "/" + file));
+    ASSERT_TRUE(page);
+    Canvas canvas(400, 300);
+    emf::PlayEnhMetaFile(canvas.dc, page.get(), gdi::Rect{0, 0, 400, 300});
+    EXPECT_TRUE(gdi::Rectangle(canvas.dc, 0, 0, 5, 5));
+  }
 }
 
 TEST_F(PlayerTest, HandlesOfNothingFailQuietly) {

@@ -399,3 +399,47 @@ TEST(State, FloodFillSurfaceAndBorder) {
   gdi::DeleteObject(blue);
 }
 }  // namespace
+
+// Text under a world transform: evenly scaled text is drawn as glyphs,
+// unevenly scaled text as outlines (Qt's glyph rasteriser fails on it), and
+// text squeezed to nothing is left out. Each case must draw (or not) without
+// failing.
+TEST(Text, UnevenAndDegenerateMappingsDrawOutlinesOrNothing) {
+  struct Case {
+    const char* what;
+    QTransform transform;
+    bool inked;
+  };
+  for (const Case& c : {Case{"even", QTransform::fromScale(2, 2), true},
+                        Case{"eight times wider", QTransform::fromScale(8, 1), true},
+                        Case{"flattened to nothing", QTransform::fromScale(216, 0.0037), false},
+                        Case{"turned and stretched", QTransform().rotate(30) * QTransform::fromScale(6, 1.5), true},
+                        Case{"turned and flattened to nothing",
+                             QTransform().rotate(121.6) * QTransform::fromScale(56, 0.1), false}}) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(600, 200);
+    gdi::DeviceContext* dc = gdi::deviceContext(canvas.dc);
+    ASSERT_NE(dc, nullptr);
+    dc->setWorldTransform(c.transform * QTransform::fromTranslate(10, 100));
+    gdi::LogFont font;
+    font.height = -16;
+    font.faceName = u"Arial";
+    gdi::Handle f = gdi::CreateFontIndirectW(font);
+    gdi::Handle old = gdi::SelectObject(canvas.dc, f);
+    gdi::SetBkMode(canvas.dc, gdi::TRANSPARENT);
+    EXPECT_TRUE(gdi::TextOutW(canvas.dc, 0, 0, u"Label"));
+    gdi::SelectObject(canvas.dc, old);
+    gdi::DeleteObject(f);
+    EXPECT_EQ(!inked(canvas.image()).isEmpty(), c.inked);
+  }
+}
+
+TEST(Clipping, ARectangleWiderThanAnIntHoldsClipsToItsExtent) {
+  Canvas canvas(40, 30);
+  const gdi::Rect huge{-1564555624, -10, 1991866002, 10};
+  EXPECT_EQ(gdi::SelectClipRect(canvas.dc, &huge), gdi::SIMPLEREGION);
+  gdi::Handle brush = gdi::CreateSolidBrush(gdi::rgb(0, 0, 0));
+  gdi::FillRect(canvas.dc, gdi::Rect{0, 0, 40, 30}, brush);
+  gdi::DeleteObject(brush);
+  EXPECT_EQ(inked(canvas.image()), QRect(0, 0, 40, 10));
+}
