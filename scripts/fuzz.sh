@@ -3,11 +3,16 @@
 # UndefinedBehaviorSanitizer, the project's libraries instrumented for
 # coverage) in build-fuzz, and runs each for a bounded time on a copy of its
 # seed corpus. Any crash, leak or time-out fails the run.
-# Usage: scripts/fuzz.sh [seconds per target, default 60]
+# The run is repeatable: a fixed seed and a fixed number of inputs per target
+# (FUZZ_RUNS, FUZZ_SEED), with a time limit as a guard. Longer explorations:
+# FUZZ_RUNS=-1 FUZZ_SEED=0 scripts/fuzz.sh 600.
+# Usage: scripts/fuzz.sh [seconds per target at most, default 120]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-seconds=${1:-${FUZZ_SECONDS:-60}}
+seconds=${1:-${FUZZ_SECONDS:-120}}
+runs=${FUZZ_RUNS:-100000}
+seed=${FUZZ_SEED:-1}
 
 bash scripts/setup.sh
 dir="$root/build-fuzz"
@@ -32,8 +37,8 @@ for exe in $(find "$dir/fuzz" -maxdepth 2 -type f -executable -name 'fuzz_*' | s
   mkdir -p "$artifacts"
   if [ -d "tests/data/$topic" ]; then find "tests/data/$topic" -maxdepth 1 -type f -exec cp {} "$corpus/" \; ; fi
   if [ -d "tests/data/$topic/seeds" ]; then cp -r "tests/data/$topic/seeds/." "$corpus/"; fi
-  echo "== $name (${seconds}s)"
-  if ! "$exe" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  echo "== $name ($runs inputs, seed $seed, ${seconds}s at most)"
+  if ! "$exe" "$corpus" -runs="$runs" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
       -artifact_prefix="$artifacts/" -print_final_stats=1 2>"$dir/$name.log"; then
     tail -n 60 "$dir/$name.log"
     echo "fuzz: $name failed; inputs in $artifacts"
