@@ -371,11 +371,16 @@ bool PainterDC::rectangle(const Rect& r) {
     outer = area.adjusted(-(w / 2), -(w / 2), (w - 1) / 2, (w - 1) / 2);
   }
   QRectF inner = outer.adjusted(width, width, -width, -width);
+  const QColor outline = qtColor(state_.pen.color);
+  if (brush.style() == Qt::SolidPattern && brush.color() == outline) {
+    // Outline and inside of one colour (every bar of a barcode): one fill.
+    p->fillRect(outer, outline);
+    return true;
+  }
   if (brush.style() != Qt::NoBrush && !inner.isEmpty()) p->fillRect(inner, brush);
   // The outline as four filled strips around the inside: the same pixels as
   // the outer rectangle less the inner one, at a fraction of a path's cost
-  // (a barcode is dozens of rectangles).
-  const QColor outline = qtColor(state_.pen.color);
+  // (a page is dozens of rectangles).
   if (inner.isEmpty()) {
     p->fillRect(outer, outline);
     return true;
