@@ -20,6 +20,8 @@ class PrivateCupsd {
   // "localhost:PORT"
   const std::string& server() const { return server_; }
   const std::string& root() const { return root_; }
+  // The scheduler's process (to freeze it with SIGSTOP in tests).
+  int pid() const { return pid_; }
 
   // Adds an enabled queue. ppd: a PPD file, or "" for a driverless raw
   // queue. Each job it prints is written as <root>/output/<queue>-<job>.pdf.

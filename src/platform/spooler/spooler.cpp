@@ -46,6 +46,35 @@ using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 // spooler that went away.
 int giveUpOnTimeout(http_t*, void*) { return 0; }
 
+// A connection to the scheduler for looking destinations up, with the same
+// time limits as every request: a scheduler that takes connections and
+// answers nothing must not hold the program for minutes. Null when no
+// scheduler can be reached.
+HttpPtr connectScheduler() {
+  HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                            kConnectTimeoutMs, nullptr));
+  if (http) httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
+  return http;
+}
+
+// Whether the scheduler answers a request within the time limits. libcups'
+// own look-ups fall back on a connection without any limit, so a scheduler
+// that takes connections and answers nothing is found out first.
+bool schedulerAnswers(http_t* http) {
+  ipp_t* answer = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  if (!answer) return false;
+  ippDelete(answer);
+  return true;
+}
+
+// The destination of that name (nullptr: the default one), looked up under
+// the time limits.
+DestPtr findDestination(const char* name) {
+  HttpPtr http = connectScheduler();
+  if (!http || !schedulerAnswers(http.get())) return {};
+  return DestPtr(cupsGetNamedDest(http.get(), name, nullptr));
+}
+
 // resource, when given, receives the destination's resource path on the server.
 HttpPtr connect(cups_dest_t* dest, std::string* resource = nullptr) {
   char path[1024] = "";
@@ -127,14 +156,16 @@ class PrinterConnection {
 void PrinterCloser::operator()(PrinterConnection* printer) const { delete printer; }
 
 bool builtinPrinterActive() {
+  HttpPtr http = connectScheduler();
+  if (!http || !schedulerAnswers(http.get())) return true;
   cups_dest_t* dests = nullptr;
-  int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  int count = cupsGetDests2(http.get(), &dests);
   cupsFreeDests(count, dests);
   return count == 0;
 }
 
 std::string defaultPrinterName() {
-  if (DestPtr dest{cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)}) {
+  if (DestPtr dest = findDestination(nullptr)) {
     return text::fromQString(QString::fromUtf8(dest->name));
   }
   return builtinPrinterActive() ? kBuiltinPrinterName : "";
@@ -156,7 +187,7 @@ Printer OpenPrinterW(const std::string& name) {
     return printer;
   }
   const QByteArray utf8 = text::toQString(name).toUtf8();
-  printer->dest.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, utf8.constData(), nullptr));
+  printer->dest = findDestination(utf8.constData());
   if (!printer->dest) return {};
   return printer;
 }
@@ -552,7 +583,7 @@ int submitDocument(const std::string& printerName, const DevMode& settings, cons
     target.builtin = true;
   } else {
     const QByteArray name = text::toQString(printerName).toUtf8();
-    target.dest.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    target.dest.reset(findDestination(name.constData()).release());
     if (!target.dest) return 0;
   }
   auto job = internal::SpoolJob::create(target, settings, title);

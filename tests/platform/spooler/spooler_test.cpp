@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +210,25 @@ TEST_F(Spooler, ASpoolerThatWentAwayRefusesQuietly) {
   cupsd.stop();
   EXPECT_EQ(submitDocument("A4Margins600", settings, kData + "/spooler/three-pages.pdf", "x"), 0);
   EXPECT_FALSE(OpenPrinterW("A4Margins600"));
+}
+
+TEST_F(Spooler, AFrozenSchedulerHoldsNoLookUpForLong) {
+  // A frozen scheduler still takes connections and answers nothing.
+  ::kill(cupsd.pid(), SIGSTOP);
+  struct Look {
+    const char* what;
+    std::function<void()> run;
+  };
+  for (const Look& look : {Look{"default printer", [] { (void)defaultPrinterName(); }},
+                           Look{"open a printer", [] { (void)OpenPrinterW("A4Margins600"); }},
+                           Look{"any destination", [] { (void)builtinPrinterActive(); }}}) {
+    SCOPED_TRACE(look.what);
+    // Not a speed figure: a guard against waiting on a scheduler that is gone.
+    const auto start = std::chrono::steady_clock::now();
+    look.run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  }
+  ::kill(cupsd.pid(), SIGCONT);
 }
 
 TEST(BuiltinPrinter, StandsInWhenTheMachineOffersNoDestination) {
