@@ -16,14 +16,13 @@
 
 #include "barcode/datamatrix.h"
 #include "barcode/encoders.h"
+#include "module_image.h"
+#include "picture_file.h"
 #include "readers.h"
-#include "symbol_png.h"
 
 using namespace barcode;
-using barcode_testing::padWithWhite;
 using barcode_testing::readWithDmtx;
 using barcode_testing::readWithZxing;
-using barcode_testing::writeSymbolPng;
 
 namespace {
 
@@ -60,17 +59,21 @@ struct Decoded {
   std::optional<std::string> dmtx;
 };
 
-// Writes the symbol as the label program draws it (rows as high as a module
-// is wide), then adds a quiet zone and asks both readers.
-Decoded writeAndRead(const BarcodeSymbol& sym, const std::string& name, int moduleWidth) {
-  const std::string plain = outputDir() + "/" + name + ".png";
-  const std::string padded = outputDir() + "/" + name + "_quiet.png";
-  EXPECT_TRUE(writeSymbolPng(sym, moduleWidth, moduleWidth, plain));
-  const QImage image(QString::fromStdString(plain));
-  EXPECT_FALSE(image.isNull());
-  const QImage withQuietZone = padWithWhite(image, 3 * moduleWidth);
-  EXPECT_TRUE(withQuietZone.save(QString::fromStdString(padded), "PNG"));
-  return {readWithZxing(withQuietZone, "DataMatrix"), readWithDmtx(padded)};
+// The picture function's file for text ("DATAMATRIX": rows as high as a
+// module is wide), which must show sym module for module, and what both
+// readers make of its copy with a quiet zone.
+Decoded writeAndRead(const BarcodeSymbol& sym, const std::string& text, const std::string& name, int moduleWidth) {
+  const barcode_testing::BarcodePicture picture{"DATAMATRIX", text, 0, static_cast<double>(moduleWidth),
+                                                static_cast<double>(moduleWidth), false};
+  const auto files = barcode_testing::writeBarcodePicture(picture, outputDir(), name, 3 * moduleWidth);
+  if (!files) {
+    ADD_FAILURE() << name << ": the picture function wrote no picture";
+    return {};
+  }
+  EXPECT_EQ(QImage(QString::fromStdString(files->plain)).convertToFormat(QImage::Format_RGB32),
+            barcode_testing::moduleImage(sym, moduleWidth, moduleWidth).convertToFormat(QImage::Format_RGB32))
+      << name << ": the picture is not the symbol";
+  return {readWithZxing(files->padded, "DataMatrix"), readWithDmtx(files->padded)};
 }
 
 // zxing-cpp (1.4 here) reads the 144 x 144 symbol's ten blocks in a layout of
@@ -113,7 +116,7 @@ TEST_P(DataMatrixRead, BothReadersDecodeTheExactBytesFromTheSmallestSymbol) {
   EXPECT_EQ(bk_bitbuffer_len(sym->bits), static_cast<std::uint32_t>(c.side * c.side));
   EXPECT_EQ(std::string(sym->code), c.text);
 
-  const Decoded d = writeAndRead(*sym, c.name, c.side > 100 ? 3 : 4);
+  const Decoded d = writeAndRead(*sym, c.text, c.name, c.side > 100 ? 3 : 4);
   if (zxingReadsSide(c.side)) {
     EXPECT_EQ(d.zxing, c.text) << "zxing-cpp";
   }
@@ -148,7 +151,7 @@ TEST_P(DataMatrixSize, FullCapacityDecodesAndOneMoreCodewordMovesUp) {
   ASSERT_EQ(sym->error, BK_ERROR_NONE);
   EXPECT_EQ(sym->columns, c.side);
 
-  const Decoded d = writeAndRead(*sym, "full_" + std::to_string(c.side), c.side > 100 ? 3 : 4);
+  const Decoded d = writeAndRead(*sym, text, "full_" + std::to_string(c.side), c.side > 100 ? 3 : 4);
   if (zxingReadsSide(c.side)) {
     EXPECT_EQ(d.zxing, text) << "zxing-cpp";
   }

@@ -43,7 +43,7 @@ TEST_P(CodabarRead, ReadersGiveBackTheCharacters) {
   ASSERT_EQ(sym->error, 0);
   EXPECT_EQ(keptCode(*sym), c.input);
   const int moduleWidth = (c.flags & FLAG_RATIO_2_5) ? 1 : 2;
-  Readings r = readSymbol(*sym, c.label, "Codabar", "", 10 * 2 / moduleWidth, moduleWidth);
+  Readings r = readPicture("CODABAR", c.input, c.flags, c.label, "Codabar", "", 10 * 2 / moduleWidth, moduleWidth);
   const std::string symbol = c.symbol;
   // zxing-cpp gives the data without start and stop, and reads no symbol
   // with a single data character; zbarimg gives every character.

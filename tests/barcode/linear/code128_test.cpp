@@ -56,7 +56,7 @@ TEST_P(Code128Read, ReadersGiveBackTheBytes) {
   const std::string m = moduleString(*sym);
   EXPECT_EQ(m.substr(m.size() - 13), "1100011101011");  // stop pattern with its final bar
 
-  Readings r = readSymbol(*sym, c.label, "Code128", c.zbar ? "code128" : "", 10, 2);
+  Readings r = readPicture("CODE128", c.input, 0, c.label, "Code128", c.zbar ? "code128" : "", 10, 2);
   EXPECT_EQ(r.zxing, c.input) << r.png;
   if (c.zbar) {
     EXPECT_EQ(r.zbar, c.input) << r.png;

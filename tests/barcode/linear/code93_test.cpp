@@ -49,7 +49,7 @@ TEST_P(Code93Read, ReadersGiveBackTheBytes) {
   EXPECT_EQ(m.substr(m.size() - 10), "1010111101");  // stop and termination bar
   EXPECT_EQ(m.size() % 9, 1u);
 
-  Readings r = readSymbol(*sym, c.label, "Code93", "code93", 10, 2);
+  Readings r = readPicture("CODE93", c.input, 0, c.label, "Code93", "code93", 10, 2);
   EXPECT_EQ(r.zxing, c.input) << r.png;
   EXPECT_EQ(r.zbar, c.input) << r.png;
 }

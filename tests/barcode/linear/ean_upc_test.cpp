@@ -22,6 +22,17 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
+// The picture function's name for each of these types.
+std::string typeName(int type) {
+  switch (type) {
+    case BK_TYPE_EAN13: return "EAN13";
+    case BK_TYPE_EAN8: return "EAN8";
+    case BK_TYPE_UPCA: return "UPCA";
+    case BK_TYPE_UPCE: return "UPCE";
+    default: return "";
+  }
+}
+
 // Every leading digit of EAN-13 selects another parity pattern, every check
 // digit of UPC-E another one, and number system 1 inverts it; both input
 // forms (check digit computed or given) appear.
@@ -71,7 +82,7 @@ TEST_P(EanUpcRead, ReadersGiveBackTheFullNumber) {
   EXPECT_EQ(bk_bitbuffer_len(sym->bits), c.modules);
   EXPECT_EQ(sym->columns, 0);
 
-  Readings r = readSymbol(*sym, c.label, c.zxingFormat, c.zbarNames ? c.zbarNames : "", 12);
+  Readings r = readPicture(typeName(sym->type), c.input, 0, c.label, c.zxingFormat, c.zbarNames ? c.zbarNames : "", 12);
   if (sym->type == BK_TYPE_UPCE) {
     // A UPC-E symbol carries the 8-digit number; a reader may also give it
     // as the UPC-A number it stands for.

@@ -45,7 +45,7 @@ TEST_P(ItfRead, ReadersGiveBackTheDigits) {
   ASSERT_EQ(sym->error, 0);
   EXPECT_EQ(keptCode(*sym), c.kept);
   const int moduleWidth = (c.flags & FLAG_RATIO_2_5) ? 1 : 2;
-  Readings r = readSymbol(*sym, c.label, "ITF", "", 10 * 2 / moduleWidth, moduleWidth);
+  Readings r = readPicture("ITF", c.input, c.flags, c.label, "ITF", "", 10 * 2 / moduleWidth, moduleWidth);
   if (c.zxing) {
     EXPECT_EQ(r.zxing, c.kept) << r.png;
   }

@@ -1,13 +1,12 @@
 #include "linear_support.h"
 
 #include <QDir>
-#include <QImage>
 #include <QString>
 
 #include <cctype>
 #include <sstream>
 
-#include "module_image.h"
+#include "picture_file.h"
 #include "readers.h"
 
 namespace linear_testing {
@@ -41,46 +40,20 @@ std::string safeName(const std::string& label) {
   return s.substr(0, 60);
 }
 
-std::string writeSymbolPng(const BarcodeSymbol& sym, int moduleWidth, int height, const std::string& name) {
-  const std::string path = outputFolder() + "/" + safeName(name) + ".png";
-  barcode_testing::moduleImage(sym, moduleWidth, height).save(QString::fromStdString(path), "PNG");
-  return path;
-}
-
-std::string writePaddedPng(const std::string& pngPath, int margin) {
-  QImage image(QString::fromStdString(pngPath));
-  std::string padded = pngPath.substr(0, pngPath.size() - 4) + "_quiet.png";
-  barcode_testing::padWithWhite(image, margin).save(QString::fromStdString(padded), "PNG");
-  return padded;
-}
-
-namespace {
-// File names start with the symbology so that tables of different
-// symbologies never write the same file.
-std::string typeName(int type) {
-  switch (type) {
-    case BK_TYPE_EAN13: return "ean13";
-    case BK_TYPE_EAN8: return "ean8";
-    case BK_TYPE_UPCA: return "upca";
-    case BK_TYPE_UPCE: return "upce";
-    case BK_TYPE_CODE128: return "code128";
-    case BK_TYPE_CODE93: return "code93";
-    case BK_TYPE_CODE11: return "code11";
-    case BK_TYPE_CODABAR: return "codabar";
-    case BK_TYPE_ITF: return "itf";
-    case BK_TYPE_MSI: return "msi";
-    default: return "type" + std::to_string(type);
-  }
-}
-}  // namespace
-
-Readings readSymbol(const BarcodeSymbol& sym, const std::string& name, const std::string& zxingFormat,
-                    const std::string& zbarSymbology, int quietModules, int moduleWidth, int height) {
+Readings readPicture(const std::string& type, const std::string& input, int flags, const std::string& name,
+                     const std::string& zxingFormat, const std::string& zbarSymbologies, int quietModules,
+                     int moduleWidth, int height) {
   Readings r;
-  const std::string file = typeName(sym.type) + "_" + name;
-  r.png = writePaddedPng(writeSymbolPng(sym, moduleWidth, height, file), quietModules * moduleWidth);
+  barcode_testing::BarcodePicture picture{type, input, flags, static_cast<double>(moduleWidth),
+                                          static_cast<double>(height), true};
+  // File names start with the type so that tables of different types never
+  // write the same file.
+  const auto files = barcode_testing::writeBarcodePicture(picture, outputFolder(), safeName(type + "_" + name),
+                                                          quietModules * moduleWidth);
+  if (!files) return r;
+  r.png = files->padded;
   if (!zxingFormat.empty()) r.zxing = barcode_testing::readWithZxing(r.png, zxingFormat);
-  if (!zbarSymbology.empty()) r.zbar = readWithZbarSettings(r.png, zbarSymbology, {});
+  if (!zbarSymbologies.empty()) r.zbar = readWithZbarSettings(r.png, zbarSymbologies, {});
   return r;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Helpers shared by the linear symbology tests: owning symbols, the one
-// function that turns a symbol into a picture file, and the readers applied
-// to that picture.
+// Helpers shared by the linear symbology tests: owning symbols, their
+// modules, and the readers applied to the pictures the toolkit draws.
 
 #include <memory>
 #include <optional>
@@ -27,27 +26,18 @@ std::string keptCode(const barcode::BarcodeSymbol& sym);
 // The modules as a string of '1' (dark) and '0' (light).
 std::string moduleString(const barcode::BarcodeSymbol& sym);
 
-// Writes the picture of a symbol (bars moduleWidth pixels per module,
-// height pixels high, no quiet zone) as a PNG file named after name in the
-// test output folder, and gives its path. Every reader test draws through
-// this one function.
-std::string writeSymbolPng(const barcode::BarcodeSymbol& sym, int moduleWidth, int height,
-                           const std::string& name);
-
-// Copies a picture with a white border of margin pixels (the quiet zone)
-// and gives the new file's path.
-std::string writePaddedPng(const std::string& pngPath, int margin);
-
-// What the readers make of a symbol drawn with moduleWidth pixels per module
-// and a quiet zone of quietModules modules on every side.
+// What the readers make of the picture that the toolkit's barcode function
+// draws for input under the type name ("EAN13", "CODE128", ...) and encoder
+// flags: bars moduleWidth pixels per module and height high, the text band
+// under them, and a quiet zone of quietModules modules on every side.
 struct Readings {
   std::string png;  // the padded picture the readers saw
   std::optional<std::string> zxing;
   std::optional<std::string> zbar;
 };
-Readings readSymbol(const barcode::BarcodeSymbol& sym, const std::string& name,
-                    const std::string& zxingFormat, const std::string& zbarSymbologies,
-                    int quietModules, int moduleWidth = 3, int height = 80);
+Readings readPicture(const std::string& type, const std::string& input, int flags, const std::string& name,
+                     const std::string& zxingFormat, const std::string& zbarSymbologies, int quietModules,
+                     int moduleWidth = 3, int height = 80);
 
 // zbarimg with only the listed symbologies enabled (zbar's names, separated
 // by commas) and extra decoder settings (for example "i25.min-length=2").

@@ -15,8 +15,9 @@
 
 #include "barcode/encoders.h"
 #include "barcode/pdf417.h"
+#include "module_image.h"
+#include "picture_file.h"
 #include "readers.h"
-#include "symbol_png.h"
 
 using namespace barcode;
 
@@ -428,12 +429,14 @@ TEST_P(Pdf417Read, ZxingDecodesTheExactBytes) {
   EXPECT_EQ(sym->columns, 17 * (l->columns + 4) + 1);
   EXPECT_EQ(bk_bitbuffer_len(sym->bits), static_cast<std::uint32_t>(sym->columns * l->rows));
 
+  // The picture function draws rows three modules high.
   const int module = 2;
-  const std::string path = outputDir() + "/" + c.name + ".png";
-  ASSERT_TRUE(barcode_testing::writeSymbolPng(*sym, module, 3 * module, path));
-  const QImage padded = barcode_testing::padWithWhite(QImage(QString::fromStdString(path)), 2 * module);
-  padded.save(QString::fromStdString(outputDir() + "/" + c.name + "_quiet.png"), "PNG");
-  EXPECT_EQ(barcode_testing::readWithZxing(padded, "PDF417"), c.text);
+  const barcode_testing::BarcodePicture picture{"PDF417", c.text, c.flags, module, module, false};
+  const auto files = barcode_testing::writeBarcodePicture(picture, outputDir(), c.name, 2 * module);
+  ASSERT_TRUE(files.has_value()) << "the picture function wrote no picture";
+  EXPECT_EQ(QImage(QString::fromStdString(files->plain)).convertToFormat(QImage::Format_RGB32),
+            barcode_testing::moduleImage(*sym, module, 3 * module).convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(barcode_testing::readWithZxing(files->padded, "PDF417"), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Pdf417Read, ::testing::ValuesIn(kReadCases),

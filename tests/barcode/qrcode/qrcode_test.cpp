@@ -18,6 +18,7 @@
 #include "barcode/encoders.h"
 #include "barcode/qrcode.h"
 #include "platform/text/cp1252.h"
+#include "module_image.h"
 #include "qr_picture.h"
 #include "readers.h"
 
@@ -37,10 +38,22 @@ Symbol encode(const std::string& text, int flags) {
 // zxing-cpp 1.4 misses version 40 at 2 pixels a module; 3 suits every version.
 constexpr int kModuleWidth = 3;
 
+std::string pictureFolder() { return std::string(LABELSHEET_BINARY_DIR) + "/qrcode_pictures"; }
+
 std::string picturePath(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(LABELSHEET_BINARY_DIR) / "qrcode_pictures";
-  std::filesystem::create_directories(dir);
-  return (dir / (name + ".png")).string();
+  std::filesystem::create_directories(pictureFolder());
+  return pictureFolder() + "/" + name + ".png";
+}
+
+// The picture function's file for text under flags, with its quiet zone; ""
+// (after a failure) when it wrote none.
+std::string writePicture(const std::string& text, int flags, const std::string& name) {
+  const auto files = qrcode_testing::writeQrPicture(text, flags, kModuleWidth, pictureFolder(), name);
+  if (!files) {
+    ADD_FAILURE() << name << ": the picture function wrote no picture";
+    return "";
+  }
+  return files->padded;
 }
 
 // zbarimg's raw bytes, without its conversion to UTF-8.
@@ -175,12 +188,16 @@ testing::AssertionResult sameBytes(const std::optional<std::string>& read, const
                                      << ", first difference at byte " << i;
 }
 
-// Writes the picture and expects both readers to give back the text exactly.
-void expectReadersDecode(const BarcodeSymbol& s, const std::string& text, const std::string& name) {
-  const std::string path = picturePath(name);
-  ASSERT_TRUE(qrcode_testing::writeSymbolPng(s, kModuleWidth, path));
-  EXPECT_TRUE(sameBytes(barcode_testing::readWithZxing(path, "QRCode"), text)) << name << ": zxing-cpp";
-  EXPECT_TRUE(sameBytes(readWithZbarBinary(path), text)) << name << ": zbarimg";
+// Writes the picture of text under flags, which must show symbol s module
+// for module, and expects both readers to give back the text exactly.
+void expectReadersDecode(const BarcodeSymbol& s, const std::string& text, int flags, const std::string& name) {
+  const auto files = qrcode_testing::writeQrPicture(text, flags, kModuleWidth, pictureFolder(), name);
+  ASSERT_TRUE(files.has_value()) << name << ": the picture function wrote no picture";
+  EXPECT_EQ(QImage(QString::fromStdString(files->plain)).convertToFormat(QImage::Format_RGB32),
+            barcode_testing::moduleImage(s, kModuleWidth, kModuleWidth).convertToFormat(QImage::Format_RGB32))
+      << name << ": the picture is not the symbol";
+  EXPECT_TRUE(sameBytes(barcode_testing::readWithZxing(files->padded, "QRCode"), text)) << name << ": zxing-cpp";
+  EXPECT_TRUE(sameBytes(readWithZbarBinary(files->padded), text)) << name << ": zbarimg";
 }
 
 std::string randomText(std::size_t n, const std::string& alphabet, unsigned seed) {
@@ -261,7 +278,7 @@ TEST(QrCodeReaders, DecodeTheTextExactly) {
     const Structure st = checkStructure(*s);
     if (c.version) { EXPECT_EQ(st.version, c.version); }
     EXPECT_EQ(st.level, c.level);
-    expectReadersDecode(*s, c.text, c.name);
+    expectReadersDecode(*s, c.text, c.flags, c.name);
   }
 }
 
@@ -296,8 +313,8 @@ TEST(QrCodeVersions, ByteCapacityBoundariesAtEveryVersionAndLevel) {
       const Structure st = checkStructure(*full);
       EXPECT_EQ(st.version, v);
       EXPECT_EQ(st.level, l);
-      const std::string path = picturePath(std::string("capacity_") + levelNames[l] + std::to_string(v));
-      ASSERT_TRUE(qrcode_testing::writeSymbolPng(*full, kModuleWidth, path));
+      const std::string path =
+          writePicture(atCapacity, levelFlags[l], std::string("capacity_") + levelNames[l] + std::to_string(v));
       EXPECT_TRUE(sameBytes(barcode_testing::readWithZxing(path, "QRCode"), atCapacity)) << "zxing-cpp";
       if (l == 1) { EXPECT_TRUE(sameBytes(readWithZbarBinary(path), atCapacity)) << "zbarimg"; }
 
@@ -380,14 +397,10 @@ TEST(QrCodeText, ReadersShowWindows1252Text) {
   const std::string cp1252Only = "10 \x80 \x93oferta\x94 \x8A\x8E\x9C\x9F \x85 \x99";
   const std::string latin = "Espa\xF1" "a: \xC1\xC9\xCD\xD3\xDA \xE1\xE9\xED\xF3\xFA \xFC \xBF\xA1 \xB0 \xA3";
 
-  Symbol withEci = encode(cp1252Only, 0);
-  const std::string eciPath = picturePath("text_cp1252");
-  ASSERT_TRUE(qrcode_testing::writeSymbolPng(*withEci, kModuleWidth, eciPath));
+  const std::string eciPath = writePicture(cp1252Only, 0, "text_cp1252");
   EXPECT_EQ(zxingText(eciPath), std::optional<std::string>(utf8(cp1252Only)));
 
-  Symbol plain = encode(latin, 0);
-  const std::string plainPath = picturePath("text_latin1");
-  ASSERT_TRUE(qrcode_testing::writeSymbolPng(*plain, kModuleWidth, plainPath));
+  const std::string plainPath = writePicture(latin, 0, "text_latin1");
   EXPECT_EQ(zxingText(plainPath), std::optional<std::string>(utf8(latin)));
   EXPECT_EQ(barcode_testing::readWithZbar(plainPath, "qrcode"), std::optional<std::string>(utf8(latin)));
 }
@@ -406,7 +419,7 @@ TEST(QrCodeText, EmptyTextIsAVersionOneSymbol) {
   ASSERT_NE(s->code, nullptr);
   EXPECT_STREQ(s->code, "");
   EXPECT_EQ(checkStructure(*s).version, 1);
-  expectReadersDecode(*s, "", "empty");
+  expectReadersDecode(*s, "", 0, "empty");
 }
 
 // ---------------------------------------------------------------------------
@@ -473,7 +486,7 @@ TEST(QrCodeMasks, EveryMaskDecodesAndTheLowestPenaltyWins) {
       EXPECT_EQ(st.mask, mask);
       EXPECT_EQ(st.version, chosenStructure.version);
       const std::string path = picturePath("mask" + std::to_string(mask) + "_" + std::to_string(text.size()));
-      ASSERT_TRUE(qrcode_testing::writeSymbolPng(*forced, kModuleWidth, path));
+      ASSERT_TRUE(qrcode_testing::writeModulePicture(*forced, kModuleWidth, path));
       EXPECT_TRUE(sameBytes(barcode_testing::readWithZxing(path, "QRCode"), text)) << "zxing-cpp, mask " << mask;
       EXPECT_TRUE(sameBytes(readWithZbarBinary(path), text)) << "zbarimg, mask " << mask;
 
