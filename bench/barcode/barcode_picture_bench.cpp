@@ -1,0 +1,166 @@
+// Barcode pictures from text to PNG file: the toolkit's barcode function
+// (encode, draw into a bitmap, write the file) against libzint doing the same
+// job with its own PNG output, at the same module size. Code 39 is the label
+// job's own (12 characters, 1-pixel modules, 80-pixel bars, text shown);
+// Code 128 takes 20 characters the same way; QR Code 100 bytes at level M and
+// Data Matrix 50 characters, 2 pixels a module, no quiet zone on either side.
+// The encoders alone are measured too, to show how each job divides.
+
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "barcode/encoders.h"
+#include "barcode/pictures.h"
+#include "platform/system/fonts.h"
+
+namespace {
+
+// 100 bytes of a label's kind of text: byte mode throughout for both encoders.
+constexpr char kQrText[] =
+    "labelsheet benchmark: lot a-0915, serial sn-000123, ref abc-12, "
+    "made in spain, best before june next";
+static_assert(sizeof kQrText - 1 == 100);
+// 50 bytes: letters of both cases, digits, punctuation and Windows-1252 bytes.
+constexpr char kDataMatrixText[] = "Lote 0042/17 - Caja B: 25 x 500 g; Se\xF1or P\xE9rez ok!";
+static_assert(sizeof kDataMatrixText - 1 == 50);
+
+using Encoder = barcode::BarcodeSymbol* (*)(const char*, std::uint32_t, int);
+
+struct Job {
+  const char* type;  // the picture function's type name
+  Encoder encoder;
+  std::string code;
+  double moduleWidth;
+  bool showText;
+  int zintSymbology;
+  int zintOption1;  // QR error correction level (2: M); 0 for libzint's default
+  int zintOption3;  // Data Matrix: square sizes only
+};
+
+const Job kJobs[] = {
+    {"CODE39", barcode::bk_symbol_create_code39, "ABC-123 $/+%", 1, true, BARCODE_CODE39, 0, 0},
+    {"CODE128", barcode::bk_symbol_create_code128, "Lot 2026-12/A sn4511", 1, true, BARCODE_CODE128, 0, 0},
+    {"QRCODE", barcode::bk_symbol_create_qrcode, kQrText, 2, false, BARCODE_QRCODE, 2, 0},
+    {"DATAMATRIX", barcode::bk_symbol_create_datamatrix, kDataMatrixText, 2, false, BARCODE_DATAMATRIX, 0,
+     DM_SQUARE},
+};
+
+constexpr double kBarHeight = 80;
+
+// Both write into a private folder, as the label job writes into its own.
+std::string folder() {
+  static const std::string dir = [] {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/bench-barcode-XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return pattern + "/";
+  }();
+  return dir;
+}
+
+bool labelsheetPng(const Job& job, const std::string& file) {
+  return barcode::TK_CREATEBARCODE(job.code, job.type, job.moduleWidth, kBarHeight, job.showText, file,
+                                   graphics::Color{0, 0, 0}, graphics::Color{255, 255, 255}, false, false,
+                                   false) == 1;
+}
+
+bool libzintPng(const Job& job, const std::string& file) {
+  zint_symbol* symbol = ZBarcode_Create();
+  symbol->symbology = job.zintSymbology;
+  symbol->input_mode = DATA_MODE;
+  if (job.zintOption1) symbol->option_1 = job.zintOption1;
+  if (job.zintOption3) symbol->option_3 = job.zintOption3;
+  symbol->scale = static_cast<float>(job.moduleWidth / 2);  // libzint's raster: 2 pixels a module at scale 1
+  if (job.showText) symbol->height = static_cast<float>(kBarHeight);  // in modules: 1 pixel each here
+  symbol->show_hrt = job.showText ? 1 : 0;
+  std::strncpy(symbol->outfile, file.c_str(), sizeof symbol->outfile - 1);
+  const int error = ZBarcode_Encode_and_Print(symbol, reinterpret_cast<const unsigned char*>(job.code.data()),
+                                              static_cast<int>(job.code.size()), 0);
+  ZBarcode_Delete(symbol);
+  return error < ZINT_ERROR;
+}
+
+void labelsheetPicture(benchmark::State& state, const Job& job) {
+  const std::string file = folder() + "ours.png";
+  for (auto _ : state)
+    if (!labelsheetPng(job, file)) state.SkipWithError("no picture");
+}
+
+void libzintPicture(benchmark::State& state, const Job& job) {
+  const std::string file = folder() + "libzint.png";
+  for (auto _ : state)
+    if (!libzintPng(job, file)) state.SkipWithError("libzint failed");
+}
+
+void labelsheetEncodeOnly(benchmark::State& state, const Job& job) {
+  for (auto _ : state) {
+    barcode::BarcodeSymbol* symbol = job.encoder(job.code.data(), static_cast<std::uint32_t>(job.code.size()), 0);
+    benchmark::DoNotOptimize(symbol->bits);
+    barcode::bk_symbol_destroy(symbol);
+  }
+}
+
+void libzintEncodeOnly(benchmark::State& state, const Job& job) {
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = job.zintSymbology;
+    symbol->input_mode = DATA_MODE;
+    if (job.zintOption1) symbol->option_1 = job.zintOption1;
+    if (job.zintOption3) symbol->option_3 = job.zintOption3;
+    benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(job.code.data()),
+                                             static_cast<int>(job.code.size())));
+    ZBarcode_Delete(symbol);
+  }
+}
+
+// The two pictures of each job, so that the figures are read with their
+// sizes in view (the symbols may differ: each encoder picks its own size).
+bool printPictureSizes() {
+  bool all = true;
+  for (const Job& job : kJobs) {
+    const std::string ours = folder() + "ours.png", theirs = folder() + "libzint.png";
+    if (!labelsheetPng(job, ours) || !libzintPng(job, theirs)) {
+      std::fprintf(stderr, "%s: a picture was not written\n", job.type);
+      all = false;
+      continue;
+    }
+    const QImage a(QString::fromStdString(ours)), b(QString::fromStdString(theirs));
+    std::printf("%-10s %3zu bytes: labelsheet %d x %d px, libzint %d x %d px\n", job.type, job.code.size(),
+                a.width(), a.height(), b.width(), b.height());
+  }
+  return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);  // the program's own: the services ask its style
+  platform::registerFonts();
+  if (!printPictureSizes()) return 1;
+  for (const Job& job : kJobs) {
+    const std::string name = std::string(job.type) + "/" + std::to_string(job.code.size()) + "bytes/";
+    benchmark::RegisterBenchmark((name + "png/labelsheet").c_str(), labelsheetPicture, job)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "png/libzint").c_str(), libzintPicture, job)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "encode/labelsheet").c_str(), labelsheetEncodeOnly, job)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "encode/libzint").c_str(), libzintEncodeOnly, job)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(folder());
+  return 0;
+}
