@@ -168,9 +168,15 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
   int lastIndex = 0;
   const int width = rgb.width();
   const int height = rgb.height();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   for (int y = 0; y < height; ++y) {
     const uchar* in = rgb.constScanLine(y);
     uchar* out = indexed.scanLine(y);
+    // Pictures of bars and pages repeat rows: a repeated row repeats its indices.
+    if (y > 0 && std::memcmp(in, rgb.constScanLine(y - 1), rowBytes) == 0) {
+      std::memcpy(out, indexed.constScanLine(y - 1), static_cast<std::size_t>(width));
+      continue;
+    }
     for (int x = 0; x < width; ++x, in += 3) {
       const std::uint32_t key = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
       if (key != lastKey) {

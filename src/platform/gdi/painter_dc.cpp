@@ -149,6 +149,41 @@ QImage* PainterDC::rasterTarget() const {
 
 QTransform PainterDC::deviceTransform() const { return state_.world; }
 
+// The bars of a barcode are dozens of one-pixel-wide rectangles, which the
+// raster engine fills one span per row; written straight into the image's
+// rows they cost a few stores each. The image's buffer is the one the
+// painter draws into, so both kinds of drawing land in the same pixels.
+bool PainterDC::fillWholePixels(const QRectF& logical, const QColor& color) {
+  QImage* image = rasterTarget();
+  if (!image || image->format() != QImage::Format_RGB888 || !painter_.isActive()) return false;
+  if (state_.world.type() > QTransform::TxTranslate || color.alpha() != 255) return false;
+  const QRectF mapped = logical.translated(state_.world.dx(), state_.world.dy());
+  const double edges[] = {mapped.left(), mapped.top(), mapped.right(), mapped.bottom()};
+  for (double e : edges)
+    if (e != std::floor(e) || std::abs(e) > 1e9) return false;
+  QRect pixels(QPoint(static_cast<int>(edges[0]), static_cast<int>(edges[1])),
+               QPoint(static_cast<int>(edges[2]) - 1, static_cast<int>(edges[3]) - 1));
+  pixels &= image->rect();
+  if (state_.clip) pixels &= *state_.clip;
+  if (pixels.isEmpty()) return true;
+
+  const uchar rgb[3] = {static_cast<uchar>(color.red()), static_cast<uchar>(color.green()),
+                        static_cast<uchar>(color.blue())};
+  // constBits: the buffer the painter already holds, without detaching a copy.
+  uchar* const base = const_cast<uchar*>(image->constBits());
+  const qsizetype stride = image->bytesPerLine();
+  uchar* row = base + pixels.top() * stride + pixels.left() * 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(pixels.width()) * 3;
+  for (int y = 0; y < pixels.height(); ++y, row += stride) {
+    for (std::size_t i = 0; i < rowBytes; i += 3) {
+      row[i] = rgb[0];
+      row[i + 1] = rgb[1];
+      row[i + 2] = rgb[2];
+    }
+  }
+  return true;
+}
+
 QPainter* PainterDC::prepare() {
   if (!painter_.isActive()) return nullptr;
   painter_.resetTransform();
@@ -348,17 +383,22 @@ bool PainterDC::lineTo(int x, int y) {
 }
 
 bool PainterDC::rectangle(const Rect& r) {
-  QPainter* p = prepare();
-  if (!p) return false;
+  if (!painter_.isActive()) return false;
   QRectF area = normalised(r);
   if (area.isEmpty()) return true;
   QBrush brush = qtBrush(state_.brush);
   if (state_.pen.style == PenStyle::Null) {
     // Without an outline the figure is one pixel smaller each way.
     QRectF inner = area.adjusted(0, 0, -1, -1);
-    if (!inner.isEmpty() && brush.style() != Qt::NoBrush) p->fillRect(inner, brush);
+    if (inner.isEmpty() || brush.style() == Qt::NoBrush || fillWholePixels(inner, brush.color())) return true;
+    prepare()->fillRect(inner, brush);
     return true;
   }
+  if (brush.style() == Qt::SolidPattern && brush.color() == qtColor(state_.pen.color) &&
+      state_.pen.width <= 1 && fillWholePixels(area, brush.color())) {
+    return true;  // outline and inside of one colour, one pixel wide
+  }
+  QPainter* p = prepare();
   double scale = scaleOf(deviceTransform());
   double onePixel = scale > 0 ? 1.0 / scale : 1.0;
   QRectF outer = area;
@@ -418,10 +458,10 @@ bool PainterDC::roundRect(const Rect& r, int cornerWidth, int cornerHeight) {
 }
 
 bool PainterDC::fillRect(const Rect& r, const LogBrush& brush) {
-  QPainter* p = prepare();
-  if (!p) return false;
+  if (!painter_.isActive()) return false;
   QRectF area = normalised(r);
-  if (!area.isEmpty() && brush.style != BrushStyle::Null) p->fillRect(area, qtBrush(brush));
+  if (area.isEmpty() || brush.style == BrushStyle::Null || fillWholePixels(area, qtColor(brush.color))) return true;
+  prepare()->fillRect(area, qtBrush(brush));
   return true;
 }
 

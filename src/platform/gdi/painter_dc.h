@@ -101,6 +101,9 @@ class PainterDC : public DeviceContext {
   // Pixels of the device when it is an image (flood fill needs to read them).
   QImage* rasterTarget() const;
   QPen qtPen(const LogPen& pen) const;
+  // Fills a rectangle of whole pixels on a 24-bit image without scaling by
+  // writing its rows; false when the painter must do it.
+  bool fillWholePixels(const QRectF& logical, const QColor& color);
   double drawTextLine(QPainter& p, const QFont& font, const QString& text, QPointF origin,
                     unsigned align, double angle);
   bool blit(const Rect& box, const QImage& picture, const Rect& source, bool keyed,

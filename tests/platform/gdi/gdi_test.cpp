@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <optional>
 #include <string>
 
 #include "platform/gdi/gdi.h"
@@ -442,4 +443,66 @@ TEST(Clipping, ARectangleWiderThanAnIntHoldsClipsToItsExtent) {
   gdi::FillRect(canvas.dc, gdi::Rect{0, 0, 40, 30}, brush);
   gdi::DeleteObject(brush);
   EXPECT_EQ(inked(canvas.image()), QRect(0, 0, 40, 10));
+}
+
+// Solid rectangles on a 24-bit bitmap are written into its rows; on a 32-bit
+// image the painter fills them. Both must give the same pixels, whatever the
+// translation, clip, outline and edges.
+TEST(RasterRules, SolidRectanglesOnBitmapsMatchThePainter) {
+  struct Case {
+    const char* name;
+    QTransform world;
+    std::optional<gdi::Rect> clip;
+  };
+  const Case cases[] = {
+      {"plain", QTransform(), std::nullopt},
+      {"moved", QTransform::fromTranslate(7, -3), std::nullopt},
+      {"clipped", QTransform(), gdi::Rect{5, 6, 31, 22}},
+      {"moved and clipped", QTransform::fromTranslate(-4, 5), gdi::Rect{0, 10, 20, 40}},
+      {"half-pixel move", QTransform::fromTranslate(0.5, 0.5), std::nullopt},
+      {"scaled", QTransform::fromScale(1.5, 2), gdi::Rect{2, 2, 38, 28}},
+  };
+  const auto scene = [](gdi::Handle dc, const Case& c) {
+    gdi::deviceContext(dc)->setWorldTransform(c.world);
+    if (c.clip) gdi::SelectClipRect(dc, &*c.clip);
+    const gdi::Handle fill = gdi::CreateSolidBrush(gdi::rgb(10, 120, 230));
+    const gdi::Handle samePen = gdi::CreatePen(gdi::PenStyle::Solid, 1, gdi::rgb(10, 120, 230));
+    const gdi::Handle redPen = gdi::CreatePen(gdi::PenStyle::Solid, 1, gdi::rgb(200, 0, 0));
+    const gdi::Handle nullPen = gdi::CreatePen(gdi::PenStyle::Null, 0, 0);
+    gdi::SelectObject(dc, fill);
+    const gdi::Handle pens[] = {samePen, nullPen, redPen};
+    int x = -3;
+    for (gdi::Handle pen : pens) {
+      gdi::SelectObject(dc, pen);
+      gdi::Rectangle(dc, x, -2, x + 1, 25);       // a one-pixel bar through the top edge
+      gdi::Rectangle(dc, x + 3, 8, x + 9, 33);    // through the bottom edge
+      gdi::Rectangle(dc, 36, x + 6, 45, x + 10);  // through the right edge
+      gdi::Rectangle(dc, x + 12, 12, x + 12, 20);  // empty
+      x += 13;
+    }
+    gdi::FillRect(dc, gdi::Rect{-5, 26, 50, 28}, fill);
+    gdi::SelectObject(dc, gdi::GetStockObject(gdi::BLACK_PEN));
+    gdi::SelectObject(dc, gdi::GetStockObject(gdi::WHITE_BRUSH));
+    for (gdi::Handle object : {fill, samePen, redPen, nullPen}) gdi::DeleteObject(object);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(40, 30);
+    scene(canvas.dc, c);
+
+    QImage reference(40, 30, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    gdi::DeviceCaps caps;  // 96 dpi, as the bitmap
+    caps.horzRes = caps.physicalWidth = 40;
+    caps.vertRes = caps.physicalHeight = 30;
+    const gdi::Handle painted = gdi::CreatePaintDeviceDC(&reference, caps);
+    ASSERT_NE(painted, 0);
+    scene(painted, c);
+    gdi::DeleteDC(painted);
+
+    const QImage bitmap = canvas.image().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(bitmap.pixel(x, y), reference.pixel(x, y)) << "pixel " << x << "," << y;
+  }
 }
