@@ -354,20 +354,6 @@ unsigned versionBits(int version) {
   return (data << 12) | rem;
 }
 
-bool masked(int mask, int row, int column) {
-  const int i = row, j = column;
-  switch (mask) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-  }
-}
-
 class Builder {
  public:
   explicit Builder(int version)
@@ -401,10 +387,18 @@ class Builder {
 
   // Applies the mask (its own inverse) and writes the format information for it.
   void applyMask(int mask, Level level) {
-    for (int row = 0; row < size_; ++row)
-      for (int column = 0; column < size_; ++column)
-        if (!function_[index(row, column)] && masked(mask, row, column))
-          modules_[index(row, column)] ^= 1;
+    // One loop per mask, so that each condition compiles to its own
+    // arithmetic: the best mask is chosen by applying every one twice.
+    switch (mask) {
+      case 0: flipDataWhere([](int i, int j) { return (i + j) % 2 == 0; }); break;
+      case 1: flipDataWhere([](int i, int) { return i % 2 == 0; }); break;
+      case 2: flipDataWhere([](int, int j) { return j % 3 == 0; }); break;
+      case 3: flipDataWhere([](int i, int j) { return (i + j) % 3 == 0; }); break;
+      case 4: flipDataWhere([](int i, int j) { return (i / 2 + j / 3) % 2 == 0; }); break;
+      case 5: flipDataWhere([](int i, int j) { return (i * j) % 2 + (i * j) % 3 == 0; }); break;
+      case 6: flipDataWhere([](int i, int j) { return ((i * j) % 2 + (i * j) % 3) % 2 == 0; }); break;
+      default: flipDataWhere([](int i, int j) { return ((i + j) % 2 + (i * j) % 3) % 2 == 0; }); break;
+    }
     drawFormat(formatBits(level, mask));
   }
 
@@ -414,6 +408,17 @@ class Builder {
  private:
   std::size_t index(int row, int column) const {
     return static_cast<std::size_t>(row * size_ + column);
+  }
+
+  // Inverts the data modules (not the function patterns) where dark(row, column).
+  template <typename Condition>
+  void flipDataWhere(Condition dark) {
+    for (int row = 0; row < size_; ++row) {
+      std::uint8_t* modules = &modules_[index(row, 0)];
+      const std::uint8_t* function = &function_[index(row, 0)];
+      for (int column = 0; column < size_; ++column)
+        modules[column] ^= static_cast<std::uint8_t>(!function[column] && dark(row, column));
+    }
   }
 
   void setFunction(int row, int column, bool dark) {
@@ -484,30 +489,31 @@ class Builder {
   std::vector<std::uint8_t> function_;
 };
 
-// Rule 1 and rule 3 along one line of modules (a row or a column), copied
-// first between four light modules at each end: the quiet zone, which rule 3
-// counts as light.
+// Rule 1 and rule 3 along one line of modules (a row or a column). The
+// quiet zone around the symbol counts as light for rule 3. The modules pass
+// through a window of the last fifteen: a finder-like pattern 1011101 with
+// four modules before it and four after.
 int linePenalty(const std::uint8_t* line, std::ptrdiff_t stride, int size) {
-  constexpr int kPad = 4;
-  std::uint8_t buf[kPad + 17 + 4 * kMaxVersion + kPad] = {};
-  for (int i = 0; i < size; ++i) buf[kPad + i] = line[i * stride];
-  const std::uint8_t* m = buf + kPad;
   int score = 0;
-  int run = 1;
-  for (int i = 1; i <= size; ++i) {
-    if (i < size && m[i] == m[i - 1]) {
-      ++run;
-      continue;
+  int run = 0;
+  std::uint8_t previous = 2;
+  std::uint32_t window = 0;  // the light quiet zone before the line
+  for (int i = 0; i < size + 4; ++i) {
+    const std::uint8_t m = i < size ? line[i * stride] : 0;  // then the quiet zone after it
+    if (i < size) {
+      if (m == previous) {
+        ++run;
+      } else {
+        if (run >= 5) score += 3 + (run - 5);
+        run = 1;
+        previous = m;
+      }
     }
-    if (run >= 5) score += 3 + (run - 5);
-    run = 1;
+    window = ((window << 1) | m) & 0x7FFFu;
+    const bool finderLike = ((window >> 4) & 0x7Fu) == 0x5Du;
+    if (finderLike && (((window >> 11) & 0xFu) == 0 || (window & 0xFu) == 0)) score += 40;
   }
-  for (int i = 0; i + 7 <= size; ++i) {
-    if (!(m[i] && !m[i + 1] && m[i + 2] && m[i + 3] && m[i + 4] && !m[i + 5] && m[i + 6])) continue;
-    const bool lightBefore = !(m[i - 1] | m[i - 2] | m[i - 3] | m[i - 4]);
-    const bool lightAfter = !(m[i + 7] | m[i + 8] | m[i + 9] | m[i + 10]);
-    if (lightBefore || lightAfter) score += 40;
-  }
+  if (run >= 5) score += 3 + (run - 5);
   return score;
 }
 

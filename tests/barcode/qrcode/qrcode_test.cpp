@@ -532,3 +532,18 @@ TEST(QrCodeMasks, PenaltyRules) {
     EXPECT_EQ(qrcode::penalty(g.m.data(), g.size), c.expected) << c.name;
   }
 }
+
+// Random grids of every symbol size and several densities hold every kind of
+// run and near-miss of the finder-like pattern that real symbols hold rarely.
+TEST(QrCodeMasks, PenaltyMatchesTheRulesOnRandomGrids) {
+  std::mt19937 random(7);
+  for (int version = 1; version <= 40; version += 3)
+    for (int darkPercent : {20, 50, 80}) {
+      Grid g;
+      g.size = 17 + 4 * version;
+      for (int i = 0; i < g.size * g.size; ++i)
+        g.m.push_back(static_cast<std::uint8_t>(static_cast<int>(random() % 100) < darkPercent));
+      EXPECT_EQ(qrcode::penalty(g.m.data(), g.size), referencePenalty(g))
+          << "version " << version << ", " << darkPercent << " % dark";
+    }
+}
