@@ -87,6 +87,7 @@ struct ReadCase {
   std::string text;
   int side;  // the smallest square symbol that holds the encoded text
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 // Codeword counts: digit pairs take one codeword, bytes of 128 and above two.
 const std::vector<ReadCase> kReadCases = {

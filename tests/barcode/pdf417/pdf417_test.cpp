@@ -401,6 +401,7 @@ struct ReadCase {
   std::string text;
   int flags;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<ReadCase> kReadCases = {
     {"short", "A", 0},
