@@ -90,15 +90,17 @@ TEST_F(Saving, LosslessFormatsLoadBackWithTheSamePixels) {
 }
 
 TEST_F(Saving, PngKeepsEveryPixelWithFewOrManyColours) {
-  // A picture of up to 256 colours is written with a colour table, a larger
-  // one as it is: both must load back exactly, at and around the boundary.
-  for (int colours : {2, 256, 257, 4096}) {
+  // A picture of up to 256 colours is written with a colour table (of two,
+  // one bit a pixel), a larger one as it is: all must load back exactly, at
+  // and around the boundaries, with rows that end inside a byte.
+  constexpr int kWidth = 61, kHeight = 64;
+  for (int colours : {1, 2, 3, 256, 257, 4096}) {
     SCOPED_TRACE(colours);
-    Handle bitmap = graphics::GX_BITMAPCREATENEW(64, 64, Color{0, 0, 0});
+    Handle bitmap = graphics::GX_BITMAPCREATENEW(kWidth, kHeight, Color{0, 0, 0});
     QImage& image = *gdi::bitmapImage(bitmap);
-    for (int i = 0; i < 64 * 64; ++i) {
-      const int c = i % colours;
-      image.setPixel(i % 64, i / 64, qRgb(c & 0xFF, (c >> 8) * 40, 7));
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      const int c = (i * 7) % colours;
+      image.setPixel(i % kWidth, i / kWidth, qRgb(c & 0xFF, (c >> 8) * 40, 7));
     }
     const QImage original = image.convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(graphics::GX_BITMAPSAVEFILE(bitmap, path("c.png"), 4));
