@@ -2,6 +2,10 @@
 // Data Matrix ECC 200: the encoder itself is bk_symbol_create_datamatrix
 // (encoders.h). These are its steps, open to the tests so that they can
 // check the codeword stream apart from the picture.
+//
+// Flags: none are read. The smallest square symbol that holds the data is
+// chosen, and its size fixes the error correction; bits 1, 64 and 128 keep
+// their Code 39 meanings elsewhere and mean nothing here.
 
 #include <cstdint>
 #include <optional>
