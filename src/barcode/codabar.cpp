@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "barcode/elements.h"
+
 namespace barcode {
 namespace {
 
@@ -21,21 +23,8 @@ int valueOf(char c) {
   return -1;
 }
 
-struct Widths {
-  std::uint32_t narrow, wide;
-};
-Widths widthsFor(int flags) {
-  if (flags & FLAG_RATIO_2_5) return {2, 5};
-  if (flags & FLAG_RATIO_3) return {1, 3};
-  return {1, 2};
-}
-
-void addCharacter(BitBuffer* bits, int value, Widths w, bool last) {
-  for (int e = 6; e >= 0; --e) {
-    const bool dark = e % 2 == 0;
-    bk_bitbuffer_cat_int(bits, dark ? 0xFFFFFFFFu : 0u, (kElements[value] >> e) & 1u ? w.wide : w.narrow);
-  }
-  if (!last) bk_bitbuffer_cat_int(bits, 0, w.narrow);
+void addCharacter(BitBuffer* bits, int value, ElementWidths w, bool last) {
+  appendCharacter(bits, kElements[value], 7, w, last);
 }
 
 }  // namespace
@@ -58,7 +47,7 @@ BarcodeSymbol* bk_symbol_create_codabar(const char* text, std::uint32_t length, 
   }
   bk_symbol_accept(sym, text, length);
 
-  const Widths w = widthsFor(flags);
+  const ElementWidths w = elementWidthsFor(flags);
   int sum = 0;
   for (std::size_t i = 0; i + 1 < all.size(); ++i) {
     const int v = valueOf(all[i]);

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "barcode/elements.h"
+
 namespace barcode {
 namespace {
 
@@ -53,7 +55,7 @@ struct Node {
 void addPattern(BitBuffer* bits, const char* widths) {
   bool dark = true;
   for (const char* w = widths; *w; ++w, dark = !dark)
-    bk_bitbuffer_cat_int(bits, dark ? 0xFFFFFFFFu : 0u, static_cast<std::uint32_t>(*w - '0'));
+    appendRun(bits, dark, static_cast<std::uint32_t>(*w - '0'));
 }
 
 }  // namespace

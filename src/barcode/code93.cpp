@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "barcode/elements.h"
+
 namespace barcode {
 namespace {
 
@@ -49,16 +51,6 @@ void appendValues(std::vector<int>& values, unsigned char c) {
   else pair(kShiftPercent, static_cast<char>('P' + c - '{'));  // { | } ~ DEL
 }
 
-int weightedCheck(const std::vector<int>& values, int maxWeight) {
-  int sum = 0;
-  int weight = 1;
-  for (std::size_t i = values.size(); i-- > 0;) {
-    sum += weight * values[i];
-    weight = weight == maxWeight ? 1 : weight + 1;
-  }
-  return sum % 47;
-}
-
 }  // namespace
 
 BarcodeSymbol* bk_symbol_create_code93(const char* text, std::uint32_t length, int /*flags*/) {
@@ -77,8 +69,8 @@ BarcodeSymbol* bk_symbol_create_code93(const char* text, std::uint32_t length, i
     sym->error = BK_ERROR_INVALID_CODE;
     return sym;
   }
-  values.push_back(weightedCheck(values, 20));  // C
-  values.push_back(weightedCheck(values, 15));  // K, over the data and C
+  values.push_back(weightedCheck(values, 20, 47));  // C
+  values.push_back(weightedCheck(values, 15, 47));  // K, over the data and C
 
   bk_symbol_accept(sym, text, length);
   bk_bitbuffer_cat_int_rev(sym->bits, kStartStop, 9);

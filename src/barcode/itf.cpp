@@ -2,24 +2,13 @@
 
 #include <string>
 
+#include "barcode/elements.h"
+
 namespace barcode {
 namespace {
 
 // Five elements per digit, bit 4 first; a set bit is a wide element.
 constexpr std::uint8_t kDigits[10] = {0x06, 0x11, 0x09, 0x18, 0x05, 0x14, 0x0C, 0x03, 0x12, 0x0A};
-
-struct Widths {
-  std::uint32_t narrow, wide;
-};
-Widths widthsFor(int flags) {
-  if (flags & FLAG_RATIO_2_5) return {2, 5};
-  if (flags & FLAG_RATIO_3) return {1, 3};
-  return {1, 2};
-}
-
-void addRun(BitBuffer* bits, bool dark, std::uint32_t modules) {
-  bk_bitbuffer_cat_int(bits, dark ? 0xFFFFFFFFu : 0u, modules);
-}
 
 }  // namespace
 
@@ -50,20 +39,20 @@ BarcodeSymbol* bk_symbol_create_itf(const char* text, std::uint32_t length, int 
   if (digits.size() % 2) digits.insert(digits.begin(), '0');
   bk_symbol_accept(sym, digits.data(), static_cast<std::uint32_t>(digits.size()));
 
-  const Widths w = widthsFor(flags);
+  const ElementWidths w = elementWidthsFor(flags);
   BitBuffer* bits = sym->bits;
-  for (int k = 0; k < 4; ++k) addRun(bits, k % 2 == 0, w.narrow);  // start: bar, space, bar, space
+  for (int k = 0; k < 4; ++k) appendRun(bits, k % 2 == 0, w.narrow);  // start: bar, space, bar, space
   for (std::size_t i = 0; i < digits.size(); i += 2) {
     const std::uint8_t inBars = kDigits[digits[i] - '0'];
     const std::uint8_t inSpaces = kDigits[digits[i + 1] - '0'];
     for (int e = 4; e >= 0; --e) {
-      addRun(bits, true, (inBars >> e) & 1u ? w.wide : w.narrow);
-      addRun(bits, false, (inSpaces >> e) & 1u ? w.wide : w.narrow);
+      appendRun(bits, true, (inBars >> e) & 1u ? w.wide : w.narrow);
+      appendRun(bits, false, (inSpaces >> e) & 1u ? w.wide : w.narrow);
     }
   }
-  addRun(bits, true, w.wide);  // stop: wide bar, narrow space, narrow bar
-  addRun(bits, false, w.narrow);
-  addRun(bits, true, w.narrow);
+  appendRun(bits, true, w.wide);  // stop: wide bar, narrow space, narrow bar
+  appendRun(bits, false, w.narrow);
+  appendRun(bits, true, w.narrow);
   return sym;
 }
 

@@ -2,21 +2,10 @@
 
 #include <string>
 
+#include "barcode/elements.h"
+
 namespace barcode {
 namespace {
-
-struct Widths {
-  std::uint32_t narrow, wide;
-};
-Widths widthsFor(int flags) {
-  if (flags & FLAG_RATIO_2_5) return {2, 5};
-  if (flags & FLAG_RATIO_3) return {1, 3};
-  return {1, 2};
-}
-
-void addRun(BitBuffer* bits, bool dark, std::uint32_t modules) {
-  bk_bitbuffer_cat_int(bits, dark ? 0xFFFFFFFFu : 0u, modules);
-}
 
 int modulo10Check(const std::string& digits) {
   int sum = 0;
@@ -44,20 +33,20 @@ BarcodeSymbol* bk_symbol_create_msi(const char* text, std::uint32_t length, int 
   bk_symbol_accept(sym, text, length);
   digits += static_cast<char>('0' + modulo10Check(digits));
 
-  const Widths w = widthsFor(flags);
+  const ElementWidths w = elementWidthsFor(flags);
   BitBuffer* bits = sym->bits;
-  addRun(bits, true, w.wide);  // start
-  addRun(bits, false, w.narrow);
+  appendRun(bits, true, w.wide);  // start
+  appendRun(bits, false, w.narrow);
   for (char c : digits) {
     for (int b = 3; b >= 0; --b) {
       const bool one = ((c - '0') >> b) & 1;
-      addRun(bits, true, one ? w.wide : w.narrow);
-      addRun(bits, false, one ? w.narrow : w.wide);
+      appendRun(bits, true, one ? w.wide : w.narrow);
+      appendRun(bits, false, one ? w.narrow : w.wide);
     }
   }
-  addRun(bits, true, w.narrow);  // stop
-  addRun(bits, false, w.wide);
-  addRun(bits, true, w.narrow);
+  appendRun(bits, true, w.narrow);  // stop
+  appendRun(bits, false, w.wide);
+  appendRun(bits, true, w.narrow);
   return sym;
 }
 
