@@ -382,23 +382,25 @@ bool PainterDC::lineTo(int x, int y) {
   return true;
 }
 
+void PainterDC::fillSolid(const QRectF& logical, const QColor& color, QPainter*& painter) {
+  if (fillWholePixels(logical, color)) return;
+  if (!painter) painter = prepare();
+  painter->fillRect(logical, color);
+}
+
 bool PainterDC::rectangle(const Rect& r) {
   if (!painter_.isActive()) return false;
   QRectF area = normalised(r);
   if (area.isEmpty()) return true;
-  QBrush brush = qtBrush(state_.brush);
+  QPainter* painter = nullptr;  // set up only when a fill needs it
+  const LogBrush& brush = state_.brush;
+  const bool filled = brush.style != BrushStyle::Null;
   if (state_.pen.style == PenStyle::Null) {
     // Without an outline the figure is one pixel smaller each way.
     QRectF inner = area.adjusted(0, 0, -1, -1);
-    if (inner.isEmpty() || brush.style() == Qt::NoBrush || fillWholePixels(inner, brush.color())) return true;
-    prepare()->fillRect(inner, brush);
+    if (!inner.isEmpty() && filled) fillSolid(inner, qtColor(brush.color), painter);
     return true;
   }
-  if (brush.style() == Qt::SolidPattern && brush.color() == qtColor(state_.pen.color) &&
-      state_.pen.width <= 1 && fillWholePixels(area, brush.color())) {
-    return true;  // outline and inside of one colour, one pixel wide
-  }
-  QPainter* p = prepare();
   double scale = scaleOf(deviceTransform());
   double onePixel = scale > 0 ? 1.0 / scale : 1.0;
   QRectF outer = area;
@@ -412,23 +414,20 @@ bool PainterDC::rectangle(const Rect& r) {
   }
   QRectF inner = outer.adjusted(width, width, -width, -width);
   const QColor outline = qtColor(state_.pen.color);
-  if (brush.style() == Qt::SolidPattern && brush.color() == outline) {
-    // Outline and inside of one colour (every bar of a barcode): one fill.
-    p->fillRect(outer, outline);
+  if (inner.isEmpty() || (filled && qtColor(brush.color) == outline)) {
+    // Outline and inside of one colour (every bar of a barcode), or no
+    // inside at all: one fill.
+    fillSolid(outer, outline, painter);
     return true;
   }
-  if (brush.style() != Qt::NoBrush && !inner.isEmpty()) p->fillRect(inner, brush);
+  if (filled) fillSolid(inner, qtColor(brush.color), painter);
   // The outline as four filled strips around the inside: the same pixels as
   // the outer rectangle less the inner one, at a fraction of a path's cost
   // (a page is dozens of rectangles).
-  if (inner.isEmpty()) {
-    p->fillRect(outer, outline);
-    return true;
-  }
-  p->fillRect(QRectF(QPointF(outer.left(), outer.top()), QPointF(outer.right(), inner.top())), outline);
-  p->fillRect(QRectF(QPointF(outer.left(), inner.bottom()), QPointF(outer.right(), outer.bottom())), outline);
-  p->fillRect(QRectF(QPointF(outer.left(), inner.top()), QPointF(inner.left(), inner.bottom())), outline);
-  p->fillRect(QRectF(QPointF(inner.right(), inner.top()), QPointF(outer.right(), inner.bottom())), outline);
+  fillSolid(QRectF(QPointF(outer.left(), outer.top()), QPointF(outer.right(), inner.top())), outline, painter);
+  fillSolid(QRectF(QPointF(outer.left(), inner.bottom()), QPointF(outer.right(), outer.bottom())), outline, painter);
+  fillSolid(QRectF(QPointF(outer.left(), inner.top()), QPointF(inner.left(), inner.bottom())), outline, painter);
+  fillSolid(QRectF(QPointF(inner.right(), inner.top()), QPointF(outer.right(), inner.bottom())), outline, painter);
   return true;
 }
 
@@ -460,8 +459,8 @@ bool PainterDC::roundRect(const Rect& r, int cornerWidth, int cornerHeight) {
 bool PainterDC::fillRect(const Rect& r, const LogBrush& brush) {
   if (!painter_.isActive()) return false;
   QRectF area = normalised(r);
-  if (area.isEmpty() || brush.style == BrushStyle::Null || fillWholePixels(area, qtColor(brush.color))) return true;
-  prepare()->fillRect(area, qtBrush(brush));
+  QPainter* painter = nullptr;
+  if (!area.isEmpty() && brush.style != BrushStyle::Null) fillSolid(area, qtColor(brush.color), painter);
   return true;
 }
 

@@ -104,6 +104,9 @@ class PainterDC : public DeviceContext {
   // Fills a rectangle of whole pixels on a 24-bit image without scaling by
   // writing its rows; false when the painter must do it.
   bool fillWholePixels(const QRectF& logical, const QColor& color);
+  // A rectangle of one colour, in logical units; painter is prepared on
+  // first need and kept for the caller's further fills.
+  void fillSolid(const QRectF& logical, const QColor& color, QPainter*& painter);
   double drawTextLine(QPainter& p, const QFont& font, const QString& text, QPointF origin,
                     unsigned align, double angle);
   bool blit(const Rect& box, const QImage& picture, const Rect& source, bool keyed,
