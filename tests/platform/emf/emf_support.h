@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "platform/emf/emf.h"
 #include "platform/gdi/gdi.h"
 
@@ -20,26 +21,7 @@ namespace emf_support {
 
 namespace gdi = platform::gdi;
 
-// A memory context with a fresh white bitmap selected; both go with it.
-struct Canvas {
-  gdi::Handle bitmap = 0, dc = 0;
-  Canvas(int width, int height, gdi::ColorRef fill = gdi::rgb(255, 255, 255)) {
-    bitmap = gdi::CreateDIBSection24(width, height);
-    dc = gdi::CreateCompatibleDC(0);
-    gdi::SelectObject(dc, bitmap);
-    gdi::Handle brush = gdi::CreateSolidBrush(fill);
-    gdi::Rect all{0, 0, width, height};
-    gdi::FillRect(dc, all, brush);
-    gdi::DeleteObject(brush);
-  }
-  ~Canvas() {
-    gdi::DeleteDC(dc);
-    gdi::DeleteObject(bitmap);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  const QImage& image() const { return *gdi::bitmapImage(bitmap); }
-};
+using gdi_testing::Canvas;
 
 // A device that stands for a printer: its capabilities, and a small image
 // to keep the painter happy (nothing is drawn on it).

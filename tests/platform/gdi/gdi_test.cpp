@@ -8,30 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "canvas.h"
 #include "platform/gdi/gdi.h"
 
 namespace gdi = platform::gdi;
 
 namespace {
 
-// A memory context with a fresh bitmap selected; both go away with it.
-struct Canvas {
-  gdi::Handle bitmap = 0, dc = 0;
-  Canvas(int width, int height, gdi::ColorRef fill = gdi::rgb(255, 255, 255)) {
-    bitmap = gdi::CreateDIBSection24(width, height);
-    dc = gdi::CreateCompatibleDC(0);
-    gdi::SelectObject(dc, bitmap);
-    gdi::Handle brush = gdi::CreateSolidBrush(fill);
-    gdi::Rect all{0, 0, width, height};
-    gdi::FillRect(dc, all, brush);
-    gdi::DeleteObject(brush);
-  }
-  ~Canvas() {
-    gdi::DeleteDC(dc);
-    gdi::DeleteObject(bitmap);
-  }
-  const QImage& image() const { return *gdi::bitmapImage(bitmap); }
-};
+using gdi_testing::Canvas;
 
 // The bounding box of the pixels that differ from white.
 QRect inked(const QImage& image) {
