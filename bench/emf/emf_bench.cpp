@@ -13,25 +13,13 @@
 #include "platform/emf/emf.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/fonts.h"
+#include "support/a4_printer.h"
 
 namespace gdi = platform::gdi;
 namespace emf = platform::emf;
 
 namespace {
 
-gdi::DeviceCaps printer600() {
-  gdi::DeviceCaps c;
-  c.logPixelsX = c.logPixelsY = 600;
-  c.physicalWidth = 4960;
-  c.physicalHeight = 7016;
-  c.physicalOffsetX = 150;
-  c.physicalOffsetY = 300;
-  c.horzRes = 4660;
-  c.vertRes = 6416;
-  c.horzSize = 197;
-  c.vertSize = 271;
-  return c;
-}
 
 // Millimetres to the printer's pixels, as the drawing primitives convert.
 int px(double mm, int offset) { return static_cast<int>(mm * 10000 / 254) * 600 / 1000 - offset; }
@@ -83,7 +71,7 @@ struct Fixture {
   gdi::Handle printer = 0, barcode = 0;
   std::string folder;
   Fixture() {
-    printer = gdi::CreatePaintDeviceDC(&surface, printer600());
+    printer = gdi::CreatePaintDeviceDC(&surface, testing_support::a4Printer600());
     QImage code(181, 110, QImage::Format_RGB888);
     code.fill(Qt::white);
     for (int x = 0; x < 181; ++x)

@@ -16,6 +16,7 @@
 #include "canvas.h"
 #include "platform/emf/emf.h"
 #include "platform/gdi/gdi.h"
+#include "support/a4_printer.h"
 
 namespace emf_support {
 
@@ -34,20 +35,7 @@ struct Reference {
   Reference& operator=(const Reference&) = delete;
 };
 
-// A4 on a 600 dpi printer with 6.35 / 12.70 mm margins, as the test queue reports.
-inline gdi::DeviceCaps printer600() {
-  gdi::DeviceCaps c;
-  c.logPixelsX = c.logPixelsY = 600;
-  c.physicalWidth = 4960;
-  c.physicalHeight = 7016;
-  c.physicalOffsetX = 150;
-  c.physicalOffsetY = 300;
-  c.horzRes = 4960 - 300;
-  c.vertRes = 7016 - 600;
-  c.horzSize = 197;
-  c.vertSize = 271;
-  return c;
-}
+using testing_support::a4Printer600;
 
 // A small device for pixel comparisons: 96 dpi, 400 x 300 pixels.
 inline gdi::DeviceCaps small96() {

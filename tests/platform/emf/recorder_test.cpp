@@ -98,7 +98,7 @@ TEST_F(RecorderTest, FileNamesAreWindows1252Texts) {
 // ---- header -------------------------------------------------------------------
 
 TEST_F(RecorderTest, HeaderCarriesFrameDeviceAndEmptyDescription) {
-  Reference printer(printer600());
+  Reference printer(a4Printer600());
   const gdi::Rect frame{0, 0, 197 * 100, 271 * 100};
   const std::string name = path("header.Emf");
   gdi::Handle dc = emf::CreateEnhMetaFileW(printer.dc, name, &frame, "");
@@ -183,7 +183,7 @@ TEST_F(RecorderTest, WithoutAReferenceTheScreenAt96DpiAndAnEmptyFrame) {
 // ---- bounds -------------------------------------------------------------------
 
 gdi::Rect boundsOf(const std::string& name, const std::function<void(gdi::Handle)>& draw) {
-  Reference printer(printer600());
+  Reference printer(a4Printer600());
   const gdi::Rect frame{0, 0, 19700, 27100};
   gdi::Handle dc = emf::CreateEnhMetaFileW(printer.dc, name, &frame, "");
   EXPECT_NE(dc, 0);
@@ -326,7 +326,7 @@ TEST_F(RecorderTest, TextBoundsAreTheCellWhereverTheAlignmentPutsIt) {
 TEST_F(RecorderTest, AnIndependentReaderFindsTextLinesAndPicturesInPlace) {
   const std::string name = path("label.Emf");
   {
-    Reference printer(printer600());
+    Reference printer(a4Printer600());
     const gdi::Rect frame{0, 0, 19700, 27100};
     gdi::Handle dc = emf::CreateEnhMetaFileW(printer.dc, name, &frame, "");
     ASSERT_NE(dc, 0);
