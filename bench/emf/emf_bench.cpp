@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -81,6 +82,13 @@ struct Fixture {
     char pattern[] = "/tmp/bench_emf_XXXXXX";
     folder = ::mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
   }
+  ~Fixture() {
+    gdi::DeleteDC(printer);
+    gdi::DeleteObject(barcode);
+    if (folder != "/tmp/") std::filesystem::remove_all(folder);
+  }
+  Fixture(const Fixture&) = delete;
+  Fixture& operator=(const Fixture&) = delete;
   // Records the sheet into a new page file and returns its handle.
   gdi::Handle record(const std::string& name) {
     const std::string file = folder + name;
