@@ -4,6 +4,7 @@
 // layers that build windows of their own kinds on it.
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -17,9 +18,12 @@ class QShortcut;
 
 namespace toolkit {
 
-enum class WindowKind { Main, Child };
+enum class WindowKind { Main, Child, Modal, SplitChild };
 
-enum class ControlKind { Label, TextBox, Button };
+enum class ControlKind {
+  Label, TextBox, Button, Spinner, RadioGroup, ComboBox, Frame, CheckBox, Image,
+  SplitBox, ToolBar, ToolButton,
+};
 
 // Deletes a widget that Qt has not already deleted.
 struct WidgetOwner {
@@ -36,8 +40,16 @@ struct Control {
   std::string name;
   ControlKind kind;
   QWidget* widget = nullptr;  // owned by its window's widget
-  Action action;              // buttons: the press; text boxes: Enter
+  Action action;              // buttons: the press; text boxes: Enter; images: a click
   Action onchange;
+  QRect place;                // col, row, width, height in the window's virtual area
+  platform::gdi::Handle bitmap = 0;  // an image's bitmap, owned by the control
+
+  Control() = default;
+  Control(std::string n, ControlKind k) : name(std::move(n)), kind(k) {}
+  ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
 };
 
 struct HotKey {
@@ -48,6 +60,10 @@ struct HotKey {
   QShortcut* shortcut = nullptr;  // owned by the window's widget
 };
 
+namespace internal {
+class WindowWidget;
+}
+
 struct Window {
   std::string name;
   WindowKind kind = WindowKind::Child;
@@ -56,6 +72,13 @@ struct Window {
   std::vector<std::unique_ptr<Control>> controls;  // in order of creation
   std::vector<HotKey> hotkeys;
   bool activated = false;
+  std::string owner;          // a split child: the window whose split box holds it
+  Control* open_splitbox = nullptr;  // while defining: the split box, the toolbar
+  Control* open_toolbar = nullptr;
+  std::vector<Window*> disabled_by_modal;  // a modal window: what it disabled
+
+  internal::WindowWidget* frame() const;  // the widget as the toolkit's window widget
+  QWidget* client() const;      // where controls live and painting happens
 };
 
 struct EventLoop {
@@ -86,6 +109,27 @@ QWidget* controlWidget(const std::string& window, const std::string& control);
 
 // Runs an action as the event of a window: event_window names it meanwhile.
 void runEvent(const std::string& window, const Action& action);
+// Runs the named action of a control (looked up again, so that a released
+// control is never reached).
+void runControlAction(const std::string& window, const std::string& control, Action Control::*which);
+
+// The window or control behind a handle; nullptr when it is none.
+Window* windowOfHandle(Handle handle);
+// The toolkit window whose client area or frame holds a widget (the
+// innermost, so a split child rather than its owner); nullptr when none.
+Window* windowOfWidget(const QWidget* widget);
+// The handle of the control or window that a widget belongs to: the
+// innermost registered control or window containing it (a toolbar's button
+// counts as its toolbar); 0 when none.
+Handle handleOfWidget(const QWidget* widget);
+
+// Places a control in its window's client area at its virtual place less
+// the window's scroll positions.
+void placeControl(const Window& window, Control& control);
+
+// Installs the application event filter that feeds the global event
+// handlers, the mouse position and the scroll wheel (once per application).
+void installEventFilter();
 
 // Runs the window's release action and releases it; releasing the main
 // window ends the process with exit code 0.

@@ -29,12 +29,10 @@ void INIT() {
   // Drawing contexts on windows reach the toolkit's windows by handle (the
   // window's widget) or by name.
   platform::gdi::setWindowLookup(platform::gdi::WindowLookup{
+      // A window is painted in its client area.
       [](platform::gdi::Handle handle) -> QWidget* {
-        for (const auto& window : internal::TK_SYSDATA.records.windows) {
-          QWidget* widget = window->widget.get();
-          if (widget && reinterpret_cast<platform::gdi::Handle>(widget) == handle) return widget;
-        }
-        return nullptr;
+        const Window* window = internal::windowOfHandle(handle);
+        return window ? window->client() : nullptr;
       },
       [](const std::string& name) -> platform::gdi::Handle {
         const Window* window = internal::findWindow(name);

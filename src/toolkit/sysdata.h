@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct ToolkitSettings {
   bool scroll_to_focused_control = true;
   int interactive_close = 1;  // 1: a window closed by the user is released without asking
   std::string event_window;   // name of the window whose event runs; "" outside events
+  // The last mouse message: client coordinates of the window that received it.
+  int mouse_row = 0;
+  int mouse_col = 0;
+  // A modal window is active, and its handle.
+  bool modal_active = false;
+  std::intptr_t modal_window = 0;
 };
 
 // Settings of the run-time that the program fixes at start-up.
@@ -44,6 +51,11 @@ struct ToolkitRecords {
   std::vector<EventLoop*> loops;                  // running loops, innermost last
   int next_hotkey_id = 1;
   int next_handler_id = 1;
+  struct EventHandler {
+    int id = 0;
+    std::function<void()> action;
+  };
+  std::vector<EventHandler> event_handlers;  // the global event handlers, in order
 
   ToolkitRecords();
   ~ToolkitRecords();

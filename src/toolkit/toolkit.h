@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "toolkit/sysdata.h"
 
 namespace toolkit {
@@ -86,6 +87,23 @@ struct WindowOptions {
   bool nosysmenu = false;  // also no close box
   bool nocaption = false;
   bool topmost = false;
+  bool visible = true;     // false: activated hidden, shown later by "Show"
+  bool modal = false;      // while it is active every other window is disabled
+  bool splitchild = false; // a band of the split box being defined in its window
+  // A virtual size larger than the window gives it a scroll bar in that
+  // direction; scrolling moves its controls.
+  int virtual_width = 0;
+  int virtual_height = 0;
+  // Scroll events: arrow steps, and positions (page steps, ends, the thumb).
+  Action scrollup{};
+  Action scrolldown{};
+  Action scrollleft{};
+  Action scrollright{};
+  Action hscrollbox{};
+  Action vscrollbox{};
+  // Runs instead of the release when the user closes the window (its
+  // close box, the window manager).
+  Action onclose{};
 };
 
 struct LabelOptions {
@@ -146,6 +164,119 @@ struct MixedButtonOptions {
   bool notabstop = false;
 };
 
+struct SpinnerOptions {
+  std::string name{};
+  std::string window{};
+  int col = 0;
+  int row = 0;
+  int width = 120;
+  int height = 24;
+  int value = 0;
+  int rangemin = 1;
+  int rangemax = 100;
+  std::string fontname{};
+  int fontsize = 0;
+  std::string tooltip{};
+  Action onchange{};
+};
+
+// Options one below the other; the value is the 1-based option chosen.
+struct RadioGroupOptions {
+  std::string name{};
+  std::string window{};
+  int col = 0;
+  int row = 0;
+  std::vector<std::string> options{};
+  int value = 0;
+  int width = 120;
+  int spacing = 25;
+  std::string fontname{};
+  int fontsize = 0;
+  Action onchange{};
+};
+
+// A drop-down list; the value is the 1-based item chosen.
+struct ComboBoxOptions {
+  std::string name{};
+  std::string window{};
+  int col = 0;
+  int row = 0;
+  int width = 120;
+  int height = 24;
+  std::vector<std::string> items{};
+  int value = 0;
+  std::string fontname{};
+  int fontsize = 0;
+  Action onchange{};
+};
+
+struct FrameOptions {
+  std::string name{};
+  std::string window{};
+  int col = 0;
+  int row = 0;
+  int width = 140;
+  int height = 140;
+  std::string caption{};
+  std::string fontname{};
+  int fontsize = 0;
+};
+
+struct CheckBoxOptions {
+  std::string name{};
+  std::string window{};
+  int col = 0;
+  int row = 0;
+  int width = 100;
+  int height = 28;
+  std::string caption{};
+  bool value = false;
+  std::string fontname{};
+  int fontsize = 0;
+  Action onchange{};
+};
+
+// A picture: a resource or file name, or none until a bitmap is set.
+struct ImageOptions {
+  std::string name{};
+  std::string window{};
+  int col = 0;
+  int row = 0;
+  int width = 0;
+  int height = 0;
+  std::string picture{};
+  Action action{};  // a click
+  std::string tooltip{};
+};
+
+// A split box lies along the top of its window's client area; its bands
+// (toolbars and split child windows) lie one row below the other.
+struct SplitBoxOptions {
+  std::string window{};
+};
+
+// A toolbar band of the open split box, or a toolbar along the top of the
+// window when no split box is open. Its buttons follow until ENDTOOLBAR.
+struct ToolBarOptions {
+  std::string name{};
+  std::string window{};
+  std::string caption{};  // the band's caption
+  int buttonwidth = 40;
+  int buttonheight = 32;
+  int imagewidth = 24;
+  int imageheight = 24;
+  bool flat = true;
+};
+
+struct ToolButtonOptions {
+  std::string name{};
+  std::string picture{};  // a bitmap resource (":/bitmaps/NAME") or a picture file
+  std::string tooltip{};
+  Action action{};
+  bool check = false;      // stays pressed until pressed again
+  bool separator = false;  // a separator follows it
+};
+
 struct ActivateOptions {
   // Show and initialise the windows, then return instead of running a loop.
   bool nowait = false;
@@ -163,6 +294,32 @@ void DEFINEHOTKEY(const std::string& window, int modifiers, int key, Action acti
 void DEFINELABEL(const LabelOptions& options);
 void DEFINETEXTBOX(const TextBoxOptions& options);
 void DEFINEMIXEDBUTTON(const MixedButtonOptions& options);
+void DEFINESPINNER(const SpinnerOptions& options);
+void DEFINERADIOGROUP(const RadioGroupOptions& options);
+void DEFINECOMBOBOX(const ComboBoxOptions& options);
+void DEFINEFRAME(const FrameOptions& options);
+void DEFINECHECKBOX(const CheckBoxOptions& options);
+void DEFINEIMAGE(const ImageOptions& options);
+
+void DEFINESPLITBOX(const SplitBoxOptions& options = {});
+void ENDSPLITBOX();
+void DEFINETOOLBAR(const ToolBarOptions& options);
+void DEFINETOOLBUTTON(const ToolButtonOptions& options);
+void ENDTOOLBAR();
+
+// Puts a bitmap into an image control, which owns it from then on and takes
+// its size; the bitmap it held is released when release is true.
+void setImageBitmap(const std::string& window, const std::string& control,
+                    platform::gdi::Handle bitmap, bool release = true);
+
+// Modal bookkeeping around a preview or another window set that must take
+// over from an active modal window: suspend gives back the modal window's
+// handle (0 when none was active), disabled and no longer modal; resume
+// makes it the active modal window again, enabled and focused, with every
+// other window except split children disabled.
+platform::gdi::Handle suspendModal();
+void resumeModal(platform::gdi::Handle modal);
+
 
 // Shows the windows, runs their init actions, gives each the focus of its
 // first tab stop, then runs an event loop that ends when all of them have
@@ -174,6 +331,8 @@ void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions optio
 
 // ---- operations ---------------------------------------------------------------
 
+using platform::gdi::Handle;
+
 // Selects the toolkit's message set; toolkit_language becomes the code.
 void INITMESSAGES(const std::string& code);
 
@@ -184,10 +343,20 @@ void DOMETHOD(const std::string& window, const std::string& method);
 // Control methods: "SetFocus", "Show", "Hide", "Enable", "Disable".
 void DOMETHOD(const std::string& window, const std::string& control, const std::string& method);
 
-// Control properties: "Value" (a text box's text), "Caption".
+// Control properties: "Value" (a text box's text, a spinner's number, the
+// 1-based choice of a radio group or combo box, whether a check box is
+// ticked or a check button pressed), "Caption", "ToolTip", "Enabled", and
+// "Col", "Row", "Width", "Height" (virtual positions in a scrolled window).
 Value GETPROPERTY(const std::string& window, const std::string& control, const std::string& property);
-// Window properties: "Title", "Col", "Row", "Width", "Height".
+// Window properties: "Title", "Col", "Row", "Width", "Height", "Enabled",
+// "Visible".
 Value GETPROPERTY(const std::string& window, const std::string& property);
+// Sets "Value", "ToolTip", "Caption", "RangeMin", "RangeMax" of a control;
+// setting a value does not run the control's change event.
+void SETPROPERTY(const std::string& window, const std::string& control, const std::string& property,
+                 const Value& value);
+// Sets "Title", "Col", "Row", "Width", "Height" of a window.
+void SETPROPERTY(const std::string& window, const std::string& property, const Value& value);
 
 // Whether a window or a control of it is defined.
 bool ISWINDOWDEFINED(const std::string& window);
@@ -203,5 +372,87 @@ const std::string& event_window();
 
 // A font size in points as the pixel height of its characters at 96 dpi.
 int pointsToPixels(int points);
+
+// ---- window handles --------------------------------------------------------
+// Windows and controls also travel as handles (0: none), as drawing contexts
+// and the window manager's calls know them.
+
+Handle windowHandle(const std::string& window);
+Handle controlHandle(const std::string& window, const std::string& control);
+
+// Scroll bars of a window with a virtual size, with the platform's numbers.
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_BOTH = 3 };
+enum : int {
+  SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1,
+  SB_PAGEUP = 2, SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3,
+  SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7,
+};
+enum : int { ESB_ENABLE_BOTH = 0, ESB_DISABLE_BOTH = 3 };
+bool SetScrollRange(Handle window, int bar, int min, int max);
+bool GetScrollRange(Handle window, int bar, int* min, int* max);
+int SetScrollPos(Handle window, int bar, int position);  // the previous position; 0 without the bar
+int GetScrollPos(Handle window, int bar);
+bool EnableScrollBar(Handle window, int bars, int arrows);
+bool IsScrollBarEnabled(Handle window, int bar);
+// A scroll message (WM_HSCROLL with SB_HORZ, WM_VSCROLL with SB_VERT) as the
+// toolkit processes it: the bar moves, the controls follow, and the
+// window's scroll event for the message runs:
+//
+//   vertical line down / up     position + 1 / - 1   scrolldown / scrollup
+//   vertical page up / down     position - 20 / + 20 vscrollbox
+//   vertical top / bottom       0 / the maximum      vscrollbox
+//   vertical thumb position p   p                    vscrollbox
+//   horizontal line right/left  position + 1 / - 1   scrollright / scrollleft
+//   horizontal page left/right  position - 20 / + 20 hscrollbox
+//   horizontal thumb position p p                    hscrollbox
+//   horizontal left / right end unchanged            none
+//   thumb track (dragging)      unchanged            none
+//
+// Positions are held within the bar's range.
+void SendScrollMessage(Handle window, int bar, int code, int position = 0);
+
+// Marks the whole client area of a window for painting at the next paint,
+// without clearing it first.
+bool InvalidateRect(Handle window);
+
+// The mouse pointer in client coordinates of a window or control.
+struct ClientPoint {
+  int col = 0;
+  int row = 0;
+};
+ClientPoint cursorClientPosition(Handle window);
+
+// The cursor shown over a window's client area: a cursor resource
+// (":/cursors/NAME"), else a cursor file of that name, hot spot top-left;
+// "" the standard arrow.
+void setWindowCursor(Handle window, const std::string& cursor);
+
+// ---- the global event handler ------------------------------------------------
+// Handlers see the mouse messages that reach the toolkit's windows, in the
+// platform's terms: the window or control that receives the message, its
+// code and parameters. Over any window, moving the mouse gives WM_SETCURSOR
+// to the toolkit window under the pointer (wParam: the handle of the window
+// or control under it) and WM_MOUSEMOVE; buttons give their own messages
+// (lParam: client column + row * 65536).
+
+enum : unsigned {
+  WM_SETCURSOR = 0x0020, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
+  WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205,
+};
+
+struct Message {
+  Handle window = 0;
+  unsigned message = 0;
+  std::intptr_t wParam = 0;
+  std::intptr_t lParam = 0;
+};
+
+// Registers a handler for every message; its id (> 0).
+int installEventHandler(Action handler);
+bool removeEventHandler(int id);
+// In a handler: the message being handled.
+const Message& currentMessage();
+// Whether a handle is one of the toolkit's windows or controls.
+bool isToolkitHandle(Handle handle);
 
 }  // namespace toolkit

@@ -1,10 +1,17 @@
 #include "toolkit/widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
@@ -12,11 +19,133 @@
 
 namespace toolkit::internal {
 
-WindowWidget::WindowWidget(QWidget* owner) : QWidget(owner, Qt::Window) {}
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // An area that paints itself gets its window's ground once, before its
+  // first paint, so that a paint that draws nothing shows the ground.
+  if (!grounded_ && testAttribute(Qt::WA_OpaquePaintEvent)) {
+    QPainter(this).fillRect(rect(), palette().window());
+    grounded_ = true;
+  }
+  if (onPaint) onPaint();
+}
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  grounded_ = false;
+}
+
+WindowWidget::WindowWidget(QWidget* owner, bool topLevel)
+    : QWidget(owner, topLevel ? Qt::Window : Qt::Widget), topLevel_(topLevel) {}
 
 void WindowWidget::setOuterSize(QSize outer) {
   outer_ = outer;
+  if (!topLevel_) {
+    setFixedSize(outer);
+    return;
+  }
   fitFrame();
+}
+
+void WindowWidget::setVirtualSize(QSize virtualSize) {
+  const QSize size = outer_.isValid() ? outer_ : this->size();
+  const bool horizontal = virtualSize.width() > size.width();
+  const bool vertical = virtualSize.height() > size.height();
+  if (!horizontal && !vertical) return;
+  if (client_ == this) {
+    auto* area = new ClientArea(this);
+    area->setAutoFillBackground(false);
+    area->onPaint = [this] {
+      if (onPaint) onPaint();
+    };
+    area->setMouseTracking(true);
+    area->installEventFilter(this);  // for the wheel
+    client_ = area;
+  }
+  if (horizontal && !bars_[SB_HORZ]) bars_[SB_HORZ] = makeBar(SB_HORZ);
+  if (vertical && !bars_[SB_VERT]) bars_[SB_VERT] = makeBar(SB_VERT);
+  if (bars_[SB_HORZ]) bars_[SB_HORZ]->setRange(0, std::max(0, virtualSize.width() - size.width()));
+  if (bars_[SB_VERT]) bars_[SB_VERT]->setRange(0, std::max(0, virtualSize.height() - size.height()));
+  layoutScrollBars();
+}
+
+QScrollBar* WindowWidget::makeBar(int which) {
+  auto* bar = new QScrollBar(which == SB_HORZ ? Qt::Horizontal : Qt::Vertical, this);
+  bar->setFocusPolicy(Qt::NoFocus);
+  bar->setContextMenuPolicy(Qt::NoContextMenu);
+  // The position counts when the thumb is released, not while it is dragged.
+  bar->setTracking(false);
+  bar->setSingleStep(1);
+  bar->setPageStep(20);
+  bar->installEventFilter(this);
+  QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, which, bar](int action) {
+    int code = -1;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+      default: return;  // the thumb is being dragged
+    }
+    // The toolkit moves the bar itself, by the message's own rule.
+    bar->setSliderPosition(bar->value());
+    if (onScroll) onScroll(which, code, 0);
+  });
+  QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, which, bar] {
+    if (onScroll) onScroll(which, SB_THUMBPOSITION, bar->sliderPosition());
+  });
+  bar->show();
+  return bar;
+}
+
+QScrollBar* WindowWidget::scrollBar(int bar) const {
+  return bar == SB_HORZ || bar == SB_VERT ? bars_[static_cast<std::size_t>(bar)] : nullptr;
+}
+
+void WindowWidget::layoutScrollBars() {
+  if (client_ == this) return;
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int right = bars_[SB_VERT] ? extent : 0;
+  const int bottom = bars_[SB_HORZ] ? extent : 0;
+  client_->setGeometry(0, 0, std::max(0, width() - right), std::max(0, height() - bottom));
+  if (bars_[SB_VERT]) bars_[SB_VERT]->setGeometry(width() - right, 0, right, height() - bottom);
+  if (bars_[SB_HORZ]) bars_[SB_HORZ]->setGeometry(0, height() - bottom, width() - right, bottom);
+}
+
+void WindowWidget::wheelEvent(QWheelEvent* event) { wheel(event); }
+
+bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over a bar scrolls the window as anywhere else in it.
+  if (event->type() == QEvent::Wheel && watched != this) {
+    wheel(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void WindowWidget::wheel(QWheelEvent* event) {
+  QScrollBar* bar = bars_[SB_VERT];
+  // The wheel reaches a window that has the keyboard focus, and only a bar
+  // that is enabled moves.
+  if (!bar || !bar->isEnabled() || !(hasFocus() || isAncestorOf(QApplication::focusWidget()))) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // Notches of the wheel (fine-grained wheels send parts of one): one
+  // away from the user scrolls up, one towards the user down.
+  wheelRemainder_ += event->angleDelta().y();
+  while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
+    const bool up = wheelRemainder_ > 0;
+    wheelRemainder_ += up ? -120 : 120;
+    const int code = up ? (bar->value() < 25 ? SB_TOP : SB_PAGEUP)
+                        : (bar->value() >= bar->maximum() - 10 ? SB_BOTTOM : SB_PAGEDOWN);
+    if (onScroll) onScroll(SB_VERT, code, 0);
+  }
 }
 
 void WindowWidget::fitFrame() {
@@ -27,7 +156,10 @@ void WindowWidget::fitFrame() {
                     whole.right() - inner.right(), whole.bottom() - inner.bottom());
   QSize client(outer_.width() - frame_.left() - frame_.right(),
                outer_.height() - frame_.top() - frame_.bottom());
-  if (size() != client) resize(client);
+  if (size() == client) return;
+  // A window that cannot be sized by the user keeps a fixed size.
+  if (minimumSize() == maximumSize()) setFixedSize(client);
+  else resize(client);
 }
 
 void WindowWidget::centre() {
@@ -38,6 +170,7 @@ void WindowWidget::centre() {
 
 void WindowWidget::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  if (!topLevel_) return;
   QRect inner = geometry();
   QRect whole = frameGeometry();
   QMargins frame(inner.left() - whole.left(), inner.top() - whole.top(),
@@ -48,7 +181,50 @@ void WindowWidget::moveEvent(QMoveEvent* event) {
   }
 }
 
-void WindowWidget::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+void WindowWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutScrollBars();
+}
+
+SplitBoxWidget::SplitBoxWidget(QWidget* parent) : QWidget(parent), rows_(new QVBoxLayout(this)) {
+  rows_->setContentsMargins(0, 0, 0, 0);
+  rows_->setSpacing(2);
+  rows_->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+void SplitBoxWidget::addBand(const QString& caption, QWidget* contents) {
+  auto* band = new QWidget(this);
+  auto* row = new QHBoxLayout(band);
+  // A band without a caption gives its contents the whole width.
+  if (caption.isEmpty()) row->setContentsMargins(0, 0, 0, 0);
+  else row->setContentsMargins(4, 1, 0, 1);
+  row->setSpacing(6);
+  if (!caption.isEmpty()) {
+    auto* label = new QLabel(caption, band);
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label);
+  }
+  contents->setParent(band);
+  row->addWidget(contents, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  row->addStretch(1);
+  rows_->addWidget(band);
+  contents->show();
+  fitToParent();
+}
+
+void SplitBoxWidget::fitToParent() {
+  QWidget* parent = parentWidget();
+  if (!parent) return;
+  rows_->activate();
+  setGeometry(0, 0, std::max(parent->width(), sizeHint().width()), sizeHint().height());
+}
+
+void ImageWidget::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+    onClick();
+  }
+}
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
   // The toolkit decides what closing means: the window is released (and
@@ -59,7 +235,8 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 
 void WindowWidget::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (onPaint) onPaint();
+  // With scroll bars the client area paints itself.
+  if (client_ == this && onPaint) onPaint();
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 // window and control up by name, so a released window can never be reached
 // through a stale pointer.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
 #include <QPushButton>
@@ -11,25 +12,60 @@
 #include <QValidator>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+
+class QScrollBar;
+class QVBoxLayout;
 
 namespace toolkit::internal {
 
+// The client area of a window that has scroll bars: it lies beside them and
+// holds the window's controls.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(QWidget* parent);
+  std::function<void()> onPaint;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool grounded_ = false;
+};
+
+// A window of the toolkit: a top-level window, or a split child inside its
+// owner's split box. A virtual size larger than the window gives it scroll
+// bars, whose actions it reports as the platform's scroll messages.
 class WindowWidget : public QWidget {
  public:
-  explicit WindowWidget(QWidget* owner);
+  // owner: the main window for top-level windows; the band for a split child.
+  WindowWidget(QWidget* owner, bool topLevel);
 
   std::function<void()> onClose;  // the user closes the window
   std::function<void()> onPaint;  // after the background is drawn
+  // A scroll message from a bar or the wheel: bar SB_HORZ or SB_VERT, the
+  // code, and for SB_THUMBPOSITION the position.
+  std::function<void(int bar, int code, int position)> onScroll;
 
   // The size of the outer rectangle, frame included. The client area is
   // this size less the frame that the window manager adds, which may only
   // be known once the window is shown; until then the client area has it.
   void setOuterSize(QSize outer);
+  QSize outerSize() const { return outer_; }
   // Keeps the outer rectangle centred on the primary screen when the frame
   // arrives later.
   void setCentred(bool centred) { centred_ = centred; }
   void centre();
+
+  // Gives the window a scroll bar in each direction in which the virtual
+  // size exceeds its size; the bars' range is the excess, position 0.
+  void setVirtualSize(QSize virtualSize);
+  QScrollBar* scrollBar(int bar) const;  // SB_HORZ, SB_VERT; nullptr when none
+  // Where controls live and painting happens: beside the bars, or the
+  // window itself when it has none.
+  QWidget* client() const { return client_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -37,12 +73,46 @@ class WindowWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitFrame();
+  void layoutScrollBars();
+  void wheel(QWheelEvent* event);
+  QScrollBar* makeBar(int which);
+
+  bool topLevel_;
   QSize outer_;
   QMargins frame_;
   bool centred_ = false;
+  QWidget* client_ = this;
+  std::array<QScrollBar*, 2> bars_{};
+  int wheelRemainder_ = 0;
+};
+
+// A split box: bands one below the other along the top of a window, each
+// with an optional caption before its contents.
+class SplitBoxWidget : public QWidget {
+ public:
+  explicit SplitBoxWidget(QWidget* parent);
+  void addBand(const QString& caption, QWidget* contents);
+  // Lies along the top of its parent, as wide as it, as high as its bands.
+  void fitToParent();
+
+ private:
+  QVBoxLayout* rows_;
+};
+
+// An image control: shows its picture from its top-left corner and reports
+// a left click.
+class ImageWidget : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // Turns what is typed or pasted to upper case (Windows-1252 rules) and

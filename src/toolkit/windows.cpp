@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -33,6 +34,19 @@ WidgetOwner& WidgetOwner::operator=(WidgetOwner&& other) noexcept {
 }
 
 WidgetOwner::~WidgetOwner() { delete widget.data(); }
+
+Control::~Control() {
+  if (bitmap) platform::gdi::DeleteObject(bitmap);
+}
+
+internal::WindowWidget* Window::frame() const {
+  return static_cast<internal::WindowWidget*>(widget.get());
+}
+
+QWidget* Window::client() const {
+  internal::WindowWidget* w = frame();
+  return w ? w->client() : nullptr;
+}
 
 namespace internal {
 namespace {
@@ -104,6 +118,39 @@ std::optional<QKeyCombination> qtKey(int modifiers, int key) {
   return QKeyCombination(mods, k);
 }
 
+Handle handleOf(const Window& w) { return reinterpret_cast<Handle>(w.widget.get()); }
+
+// A key bound both in a window and in a split child inside it: the binding
+// of the innermost window holding the keyboard focus wins.
+void runInnermostHotKey(int modifiers, int key) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) focus = QApplication::activeWindow();
+  for (Window* w = focus ? windowOfWidget(focus) : nullptr; w;
+       w = w->owner.empty() ? nullptr : findWindow(w->owner)) {
+    for (const HotKey& h : w->hotkeys) {
+      if (h.modifiers == modifiers && h.key == key) {
+        runEvent(w->name, h.action);
+        return;
+      }
+    }
+  }
+}
+
+void restoreAfterModal(Window& modal) {
+  ToolkitSettings& s = TK_SYSDATA.settings;
+  for (Window* w : modal.disabled_by_modal) {
+    if (std::any_of(records().windows.begin(), records().windows.end(),
+                    [w](const auto& other) { return other.get() == w; })) {
+      w->widget.get()->setEnabled(true);
+    }
+  }
+  modal.disabled_by_modal.clear();
+  if (s.modal_window == handleOf(modal)) {
+    s.modal_active = false;
+    s.modal_window = 0;
+  }
+}
+
 void checkLoops() {
   for (EventLoop* loop : records().loops) {
     bool anyLeft = std::any_of(loop->windows.begin(), loop->windows.end(),
@@ -132,6 +179,18 @@ void releaseWindow(const std::string& name) {
   std::string realName = window.name;
   if (window.activated && window.options.release) runEvent(realName, window.options.release);
 
+  // Split children go with the window whose split box holds them.
+  std::vector<std::string> children;
+  for (const auto& w : records().windows) {
+    if (w->kind == WindowKind::SplitChild && sameName(w->owner, realName)) children.push_back(w->name);
+  }
+  for (const std::string& child : children) {
+    if (findWindow(child)) releaseWindow(child);
+  }
+  if (Window* still = findWindow(realName); still && still->kind == WindowKind::Modal) {
+    restoreAfterModal(*still);
+  }
+
   auto& list = records().windows;
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const auto& w) { return sameName(w->name, realName); });
@@ -147,6 +206,39 @@ void releaseWindow(const std::string& name) {
     w->deleteLater();
   }
   checkLoops();
+}
+
+Handle suspendModal() {
+  ToolkitSettings& settings = TK_SYSDATA.settings;
+  if (!settings.modal_active) return 0;
+  const Handle modal = settings.modal_window;
+  settings.modal_active = false;
+  settings.modal_window = 0;
+  if (Window* w = windowOfHandle(modal)) w->widget.get()->setEnabled(false);
+  return modal;
+}
+
+void resumeModal(Handle modal) {
+  Window* m = windowOfHandle(modal);
+  if (!m) return;
+  for (const auto& w : records().windows) {
+    if (w.get() == m || w->kind == WindowKind::SplitChild) continue;
+    QWidget* widget = w->widget.get();
+    if (widget->isEnabled()) {
+      widget->setEnabled(false);
+      if (std::find(m->disabled_by_modal.begin(), m->disabled_by_modal.end(), w.get()) ==
+          m->disabled_by_modal.end()) {
+        m->disabled_by_modal.push_back(w.get());
+      }
+    }
+  }
+  QWidget* widget = m->widget.get();
+  widget->setEnabled(true);
+  widget->activateWindow();
+  widget->setFocus(Qt::OtherFocusReason);
+  ToolkitSettings& settings = TK_SYSDATA.settings;
+  settings.modal_active = true;
+  settings.modal_window = modal;
 }
 
 bool sameName(const std::string& a, const std::string& b) {
@@ -277,17 +369,32 @@ void DEFINEWINDOW(const WindowOptions& o) {
     errors::MSGTKERROR("Window: " + o.name +
                        ": the main window must be defined first. Program terminated");
   }
+  Window* owner = nullptr;
+  if (o.splitchild) {
+    owner = records().open_definitions.empty() ? nullptr : records().open_definitions.back();
+    if (!owner || !owner->open_splitbox) {
+      errors::MSGTKERROR("Window: " + o.name +
+                         ": a split child needs an open split box. Program terminated");
+    }
+  }
 
   auto window = std::make_unique<Window>();
   window->name = o.name;
-  window->kind = o.main ? WindowKind::Main : WindowKind::Child;
+  window->kind = o.main ? WindowKind::Main
+                 : o.splitchild ? WindowKind::SplitChild
+                 : o.modal ? WindowKind::Modal
+                           : WindowKind::Child;
   window->options = o;
 
-  auto* widget = new WindowWidget(main ? main->widget.get() : nullptr);
+  auto* widget = new WindowWidget(o.splitchild ? nullptr : main ? main->widget.get() : nullptr,
+                                  !o.splitchild);
   window->widget = WidgetOwner(widget);
-  widget->setWindowFlags(windowFlags(o));
-  widget->setWindowTitle(platform::text::toQString(o.title));
+  if (!o.splitchild) {
+    widget->setWindowFlags(windowFlags(o));
+    widget->setWindowTitle(platform::text::toQString(o.title));
+  }
   widget->setAttribute(Qt::WA_AlwaysShowToolTips, !TK_SYSDATA.settings.balloon_tooltips);
+  widget->setMouseTracking(true);
   if (o.backcolor) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, QColor(o.backcolor->red, o.backcolor->green, o.backcolor->blue));
@@ -295,20 +402,43 @@ void DEFINEWINDOW(const WindowOptions& o) {
     widget->setAutoFillBackground(true);
   }
   if (!o.icon.empty()) widget->setWindowIcon(iconResource(o.icon));
-  widget->move(o.col, o.row);
+  if (!o.splitchild) widget->move(o.col, o.row);
   widget->setOuterSize(QSize(o.width, o.height));
-  if (o.nosize) widget->setFixedSize(widget->size());
+  if (o.nosize && !o.splitchild) widget->setFixedSize(widget->size());
+  widget->setVirtualSize(QSize(o.virtual_width, o.virtual_height));
+  if (o.splitchild) {
+    // A split child's paint covers its whole client area: what a paint
+    // leaves undrawn keeps the picture of the paint before.
+    if (o.paint) widget->client()->setAttribute(Qt::WA_OpaquePaintEvent);
+    widget->setFocusPolicy(Qt::ClickFocus);
+    window->owner = owner->name;
+  }
 
   std::string name = o.name;
   widget->onClose = [name] {
-    if (TK_SYSDATA.settings.interactive_close >= 1 && findWindow(name)) DOMETHOD(name, "Release");
+    Window* w = findWindow(name);
+    if (!w) return;
+    if (w->options.onclose) {
+      runEvent(w->name, w->options.onclose);
+    } else if (TK_SYSDATA.settings.interactive_close >= 1) {
+      DOMETHOD(name, "Release");
+    }
   };
   widget->onPaint = [name] {
     if (Window* w = findWindow(name)) runEvent(w->name, w->options.paint);
   };
+  widget->onScroll = [name](int bar, int code, int position) {
+    if (Window* w = findWindow(name)) SendScrollMessage(handleOf(*w), bar, code, position);
+  };
 
-  records().open_definitions.push_back(window.get());
+  Window* made = window.get();
+  records().open_definitions.push_back(made);
   records().windows.push_back(std::move(window));
+  if (o.splitchild) {
+    auto* box = static_cast<SplitBoxWidget*>(owner->open_splitbox->widget);
+    box->addBand(QString(), widget);
+  }
+  installEventFilter();
 }
 
 void ENDWINDOW() {
@@ -335,18 +465,27 @@ void DEFINEHOTKEY(const std::string& window, int modifiers, int key, Action acti
   hotkey.key = key;
   hotkey.action = std::move(action);
   // A window shortcut is live only while its window is the active one, so
-  // the key keeps its own meaning in every other window.
-  hotkey.shortcut = new QShortcut(QKeySequence(*combination), w.widget.get());
-  hotkey.shortcut->setContext(Qt::WindowShortcut);
+  // the key keeps its own meaning in every other window; a split child's
+  // only while it holds the focus.
+  std::vector<QKeyCombination> keys{*combination};
+  if (key == VK_RETURN) keys.push_back(QKeyCombination(combination->keyboardModifiers() | Qt::KeypadModifier, Qt::Key_Enter));
   std::string name = w.name;
   int id = hotkey.id;
-  QObject::connect(hotkey.shortcut, &QShortcut::activated, [name, id] {
-    Window* win = findWindow(name);
-    if (!win) return;
-    for (const HotKey& h : win->hotkeys) {
-      if (h.id == id) runEvent(win->name, h.action);
-    }
-  });
+  for (const QKeyCombination& k : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(k), w.widget.get());
+    shortcut->setContext(w.kind == WindowKind::SplitChild ? Qt::WidgetWithChildrenShortcut
+                                                          : Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [name, id] {
+      Window* win = findWindow(name);
+      if (!win) return;
+      for (const HotKey& h : win->hotkeys) {
+        if (h.id == id) runEvent(win->name, h.action);
+      }
+    });
+    QObject::connect(shortcut, &QShortcut::activatedAmbiguously,
+                     [modifiers, key] { runInnermostHotKey(modifiers, key); });
+    if (!hotkey.shortcut) hotkey.shortcut = shortcut;
+  }
   w.hotkeys.push_back(std::move(hotkey));
 }
 
@@ -360,10 +499,24 @@ void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions optio
     set.push_back(w.name);
     withMain = withMain || w.kind == WindowKind::Main;
   }
+  const QPointer<QWidget> caller = QApplication::activeWindow();
   for (const std::string& n : set) {
     Window& w = getWindow(n);
     w.activated = true;
-    auto* widget = static_cast<WindowWidget*>(w.widget.get());
+    WindowWidget* widget = w.frame();
+    if (w.kind == WindowKind::Modal) {
+      ToolkitSettings& settings = TK_SYSDATA.settings;
+      for (const auto& other : records().windows) {
+        if (other.get() == &w || other->kind == WindowKind::SplitChild) continue;
+        if (other->widget.get()->isEnabled()) {
+          other->widget.get()->setEnabled(false);
+          w.disabled_by_modal.push_back(other.get());
+        }
+      }
+      settings.modal_active = true;
+      settings.modal_window = handleOf(w);
+    }
+    if (!w.options.visible) continue;
     widget->show();
     widget->setOuterSize(QSize(w.options.width, w.options.height));
     widget->activateWindow();
@@ -373,7 +526,7 @@ void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions optio
   }
   for (const std::string& n : set) {
     Window* w = findWindow(n);
-    if (!w) continue;
+    if (!w || !w->options.visible) continue;
     for (const auto& c : w->controls) {
       QWidget* cw = c->widget;
       if ((cw->focusPolicy() & Qt::TabFocus) && cw->isEnabled() && cw->isVisibleTo(w->widget.get())) {
@@ -392,6 +545,9 @@ void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions optio
                              [](const std::string& n) { return findWindow(n) != nullptr; });
   if (anyLeft) loop.exec();
   std::erase(records().loops, &record);
+  // The window that was active before the set takes the input again, as an
+  // owner does when the windows over it go.
+  if (caller && caller->isVisible() && caller->isEnabled()) caller->activateWindow();
   if (withMain) endProcess();  // only the process ends the main window's loop
 }
 
@@ -409,6 +565,10 @@ void DOMETHOD(const std::string& window, const std::string& method) {
     internal::releaseWindow(w.name);
   } else if (m == "SHOW") {
     widget->show();
+    if (widget->isWindow()) {
+      widget->setOuterSize(widget->outerSize());
+      widget->activateWindow();
+    }
   } else if (m == "HIDE") {
     widget->hide();
   } else if (m == "ENABLE") {
@@ -416,7 +576,11 @@ void DOMETHOD(const std::string& window, const std::string& method) {
   } else if (m == "DISABLE") {
     widget->setEnabled(false);
   } else if (m == "SETFOCUS") {
-    widget->activateWindow();
+    // The window itself takes the keyboard focus, in its activated window;
+    // a disabled window takes neither.
+    if (!widget->isEnabled()) return;
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -437,7 +601,30 @@ Value GETPROPERTY(const std::string& window, const std::string& property) {
   if (p == "ROW") return widget->frameGeometry().y();
   if (p == "WIDTH") return widget->frameGeometry().width();
   if (p == "HEIGHT") return widget->frameGeometry().height();
+  if (p == "ENABLED") return widget->isEnabled();
+  if (p == "VISIBLE") return widget->isVisible();
   return Value();
+}
+
+void SETPROPERTY(const std::string& window, const std::string& property, const Value& value) {
+  TK_PROCEDURE("SETPROPERTY");
+  Window& w = internal::getWindow(window);
+  internal::WindowWidget* widget = w.frame();
+  std::string p = platform::text::toUpper(property);
+  const int number = static_cast<int>(value.number());
+  if (p == "TITLE") {
+    widget->setWindowTitle(platform::text::toQString(value.text()));
+  } else if (p == "COL") {
+    widget->setCentred(false);
+    widget->move(number, widget->frameGeometry().y());
+  } else if (p == "ROW") {
+    widget->setCentred(false);
+    widget->move(widget->frameGeometry().x(), number);
+  } else if (p == "WIDTH") {
+    widget->setOuterSize(QSize(number, widget->frameGeometry().height()));
+  } else if (p == "HEIGHT") {
+    widget->setOuterSize(QSize(widget->frameGeometry().width(), number));
+  }
 }
 
 const std::string& event_window() { return internal::TK_SYSDATA.settings.event_window; }

@@ -7,6 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "platform/gdi/gdi.h"
 
 #include "platform/text/cp1252.h"
 #include "toolkit_testing.h"
@@ -105,6 +113,81 @@ TEST_F(Controls, InitialValueFollowsTheBoxsCase) {
   tki::DEFINETEXTBOX({.name = "Plain", .value = "abc\xE9"});
   EXPECT_EQ(tk::GETPROPERTY("W", "Up", "Value").text(), "ABC\xC9");
   EXPECT_EQ(tk::GETPROPERTY("W", "Plain", "Value").text(), "abc\xE9");
+}
+
+TEST_F(Controls, ChoiceControlsGiveTheirValuesAndRunTheirChangeOnlyWhenTheUserChanges) {
+  std::vector<std::string> changes;
+  const auto changed = [&changes](const char* what) { return [&changes, what] { changes.push_back(what); }; };
+  tki::DEFINESPINNER({.name = "Spin", .col = 10, .row = 10, .width = 60, .value = 3, .rangemin = 1, .rangemax = 5,
+                      .onchange = changed("spin")});
+  tki::DEFINERADIOGROUP({.name = "Radio", .col = 10, .row = 40, .options = {"One", "Two"}, .value = 1,
+                         .onchange = changed("radio")});
+  tki::DEFINECOMBOBOX({.name = "Combo", .col = 10, .row = 100, .items = {"a", "b", "c"}, .value = 2,
+                       .onchange = changed("combo")});
+  tki::DEFINECHECKBOX({.name = "Check", .col = 10, .row = 130, .caption = "Tick", .value = true,
+                       .onchange = changed("check")});
+  tki::DEFINEFRAME({.name = "Frame", .col = 5, .row = 5, .width = 200, .height = 180, .caption = "Group"});
+  tki::ENDWINDOW();
+  show({"W"});
+  EXPECT_EQ(tk::GETPROPERTY("W", "Spin", "Value").number(), 3);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Radio", "Value").number(), 1);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Combo", "Value").number(), 2);
+  EXPECT_TRUE(tk::GETPROPERTY("W", "Check", "Value").logical());
+  EXPECT_EQ(tk::GETPROPERTY("W", "Frame", "Caption").text(), "Group");
+  // The options lie one below the other, 25 pixels apart.
+  const QList<QRadioButton*> options = control("W", "Radio")->findChildren<QRadioButton*>();
+  ASSERT_EQ(options.size(), 2);
+  EXPECT_EQ(options[1]->y() - options[0]->y(), 25);
+  // Controls defined over a frame stay above it.
+  EXPECT_EQ(control("W", "Spin")->parentWidget()->childAt(QPoint(30, 20)) == control("W", "Frame"), false);
+
+  // Set by the program: no change event.
+  tk::SETPROPERTY("W", "Spin", "Value", 5);
+  tk::SETPROPERTY("W", "Radio", "Value", 2);
+  tk::SETPROPERTY("W", "Combo", "Value", 3);
+  tk::SETPROPERTY("W", "Check", "Value", false);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(tk::GETPROPERTY("W", "Spin", "Value").number(), 5);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Radio", "Value").number(), 2);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Combo", "Value").number(), 3);
+  EXPECT_FALSE(tk::GETPROPERTY("W", "Check", "Value").logical());
+  // A spinner holds its range.
+  tk::SETPROPERTY("W", "Spin", "Value", 9);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Spin", "Value").number(), 5);
+
+  // Changed by the user: each runs its own change event.
+  QTest::keyClick(control("W", "Spin"), Qt::Key_Down);
+  QTest::mouseClick(options[0], Qt::LeftButton, Qt::NoModifier, QPoint(6, options[0]->height() / 2));
+  static_cast<QComboBox*>(control("W", "Combo"))->setCurrentIndex(0);
+  QTest::mouseClick(control("W", "Check"), Qt::LeftButton);
+  EXPECT_EQ(changes, (std::vector<std::string>{"spin", "radio", "combo", "check"}));
+  EXPECT_EQ(tk::GETPROPERTY("W", "Spin", "Value").number(), 4);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Radio", "Value").number(), 1);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Combo", "Value").number(), 1);
+  EXPECT_TRUE(tk::GETPROPERTY("W", "Check", "Value").logical());
+}
+
+TEST_F(Controls, AnImageControlOwnsItsBitmapTakesItsSizeAndReportsAClick) {
+  int clicks = 0;
+  tki::DEFINEIMAGE({.name = "Picture", .col = 10, .row = 20, .width = 90, .height = 60,
+                    .action = [&] { ++clicks; }, .tooltip = "A picture"});
+  tki::ENDWINDOW();
+  show({"W"});
+  const tk::Handle first = platform::gdi::CreateDIBSection24(30, 40);
+  const tk::Handle second = platform::gdi::CreateDIBSection24(50, 20);
+  tki::setImageBitmap("W", "Picture", first);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Picture", "Width").number(), 30);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Picture", "Height").number(), 40);
+  EXPECT_EQ(control("W", "Picture")->geometry(), QRect(10, 20, 30, 40));
+  tki::setImageBitmap("W", "Picture", second);
+  platform::gdi::BitmapInfo info;
+  EXPECT_FALSE(platform::gdi::GetObjectW(first, info)) << "the first bitmap was released";
+  EXPECT_TRUE(platform::gdi::GetObjectW(second, info));
+  QTest::mouseClick(control("W", "Picture"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(tk::GETPROPERTY("W", "Picture", "ToolTip").text(), "A picture");
+  tki::releaseAll();
+  EXPECT_FALSE(platform::gdi::GetObjectW(second, info)) << "released with its control";
 }
 
 class EnterKey : public Controls {

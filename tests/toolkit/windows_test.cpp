@@ -194,6 +194,93 @@ TEST_F(Windows, ClosingAChildWindowReleasesIt) {
   EXPECT_FALSE(tk::ISWINDOWDEFINED("Child_A"));
 }
 
+TEST_F(Windows, TheUsersCloseRunsTheWindowsCloseActionInsteadOfTheRelease) {
+  defineMain();
+  show({"Main_W"});
+  int closes = 0;
+  tki::DEFINEWINDOW({.name = "Kept", .width = 200, .height = 100, .child = true, .onclose = [&] { ++closes; }});
+  tki::ENDWINDOW();
+  show({"Kept"});
+  tki::windowWidget("Kept")->close();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(tk::ISWINDOWDEFINED("Kept"));
+  EXPECT_TRUE(tki::windowWidget("Kept")->isVisible());
+}
+
+TEST_F(Windows, AHiddenWindowIsActivatedUnseenAndShowBringsItForward) {
+  defineMain();
+  show({"Main_W"});
+  tki::DEFINEWINDOW({.name = "Later", .title = "Later", .col = 5, .row = 5, .width = 200, .height = 100,
+                     .init = [this] { presses.push_back("init"); }, .child = true, .visible = false});
+  tki::DEFINETEXTBOX({.name = "Edit_1", .col = 10, .row = 10});
+  tki::ENDWINDOW();
+  tki::ACTIVATEWINDOW({"Later"}, {.nowait = true});
+  QWidget* later = tki::windowWidget("Later");
+  EXPECT_FALSE(later->isVisible());
+  EXPECT_EQ(presses, std::vector<std::string>{"init"});
+  tk::DOMETHOD("Later", "Show");
+  EXPECT_TRUE(later->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == later; }));
+  EXPECT_EQ(later->frameGeometry().size(), QSize(200, 100));
+  // The window itself takes the focus; a disabled one does not.
+  tk::DOMETHOD("Later", "SetFocus");
+  EXPECT_EQ(QApplication::focusWidget(), later);
+  tk::DOMETHOD("Later", "Disable");
+  tk::DOMETHOD("Main_W", "SetFocus");
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == tki::windowWidget("Main_W"); }));
+  tk::DOMETHOD("Later", "SetFocus");
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::activeWindow(), tki::windowWidget("Main_W"));
+}
+
+TEST_F(Windows, WindowPlacesAndTitlesAreSetByProperty) {
+  defineMain();
+  show({"Main_W"});
+  defineChild("Child_A");
+  show({"Child_A"});
+  tk::SETPROPERTY("Child_A", "Col", 120);
+  tk::SETPROPERTY("Child_A", "Row", 70);
+  tk::SETPROPERTY("Child_A", "Width", 260);
+  tk::SETPROPERTY("Child_A", "Title", std::string("T\xEDtulo"));
+  EXPECT_EQ(tki::windowWidget("Child_A")->frameGeometry(), QRect(120, 70, 260, 100));
+  EXPECT_EQ(tk::GETPROPERTY("Child_A", "Title").text(), "T\xEDtulo");
+}
+
+TEST_F(Windows, AModalWindowDisablesTheOthersUntilItIsReleased) {
+  defineMain();
+  show({"Main_W"});
+  defineChild("Child_A");
+  show({"Child_A"});
+  tki::DEFINEWINDOW({.name = "Modal_W", .width = 200, .height = 100, .modal = true});
+  tki::ENDWINDOW();
+  show({"Modal_W"});
+  const tk::SysData& sys = tki::TK_SYSDATA;
+  EXPECT_TRUE(sys.settings.modal_active);
+  EXPECT_EQ(sys.settings.modal_window, tk::windowHandle("Modal_W"));
+  EXPECT_FALSE(tki::windowWidget("Main_W")->isEnabled());
+  EXPECT_FALSE(tki::windowWidget("Child_A")->isEnabled());
+
+  // Another window set may take over and give the modal window back.
+  const tk::Handle modal = tki::suspendModal();
+  EXPECT_EQ(modal, tk::windowHandle("Modal_W"));
+  EXPECT_FALSE(sys.settings.modal_active);
+  EXPECT_FALSE(tki::windowWidget("Modal_W")->isEnabled());
+  tk::DOMETHOD("Child_A", "Enable");
+  tki::resumeModal(modal);
+  EXPECT_TRUE(sys.settings.modal_active);
+  EXPECT_TRUE(tki::windowWidget("Modal_W")->isEnabled());
+  EXPECT_FALSE(tki::windowWidget("Child_A")->isEnabled());
+  EXPECT_EQ(tki::suspendModal() != 0, true);
+  tki::resumeModal(modal);
+
+  tk::DOMETHOD("Modal_W", "Release");
+  EXPECT_FALSE(sys.settings.modal_active);
+  EXPECT_EQ(sys.settings.modal_window, 0);
+  EXPECT_TRUE(tki::windowWidget("Main_W")->isEnabled());
+  EXPECT_TRUE(tki::windowWidget("Child_A")->isEnabled());
+  EXPECT_EQ(tki::suspendModal(), 0);
+}
+
 TEST_F(Windows, MessageBoxesGoThroughTheServicesWithTheirIconsAndButtons) {
   services.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
   EXPECT_TRUE(tk::MSGYESNO("Seguro?"));
@@ -285,7 +372,16 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"ControlWithoutWindow", [] { tki::DEFINELABEL({.name = "Lost"}); },
                "Control: Lost has no window"},
         Misuse{"ActivatingAnUndefinedWindow", [] { tki::ACTIVATEWINDOW({"Ghost"}); },
-               "Window: Ghost is not defined\\. Program terminated"}),
+               "Window: Ghost is not defined\\. Program terminated"},
+        Misuse{"SplitChildWithoutSplitBox",
+               [] { tki::DEFINEWINDOW({.name = "Lost", .width = 9, .height = 9, .splitchild = true}); },
+               "Window: Lost: a split child needs an open split box\\. Program terminated"},
+        Misuse{"ToolButtonWithoutToolBar",
+               [] {
+                 tki::DEFINEWINDOW({.name = "Bar_W", .width = 9, .height = 9, .child = true});
+                 tki::DEFINETOOLBUTTON({.name = "Lost"});
+               },
+               "ToolButton: Lost has no toolbar"}),
     [](const ::testing::TestParamInfo<Misuse>& info) { return std::string(info.param.what); });
 
 }  // namespace

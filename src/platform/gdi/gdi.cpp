@@ -499,6 +499,13 @@ Handle GetWindowDC(Handle window) { return GetDC(window); }
 
 bool ReleaseDC(Handle, Handle dc) { return DeleteDC(dc); }
 
+bool GetClientRect(Handle window, Rect* rect) {
+  QWidget* widget = windowWidget(window);
+  if (!widget || !rect) return false;
+  *rect = Rect{0, 0, widget->width(), widget->height()};
+  return true;
+}
+
 Handle BeginPaint(Handle window, PaintStruct& paint) {
   paint = PaintStruct{};
   QWidget* widget = windowWidget(window);

@@ -201,6 +201,8 @@ Handle GetDesktopWindow();
 Handle GetDC(Handle window);        // the client area; 0 or the desktop: the screen
 Handle GetWindowDC(Handle window);  // the whole window (its frame is the window manager's)
 bool ReleaseDC(Handle window, Handle dc);
+// The client area of a window: 0, 0 and its width and height.
+bool GetClientRect(Handle window, Rect* rect);
 struct PaintStruct {
   Handle hdc = 0;
   bool erase = false;
