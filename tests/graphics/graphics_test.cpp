@@ -252,6 +252,43 @@ TEST(Drawing, FontHeightIsTruncatedNotRounded) {
   EXPECT_NE(viaGx, direct(-67));
 }
 
+TEST(Drawing, TheAngleBecomesTenthsOfADegreeCutAfterMultiplying) {
+  // The angle times ten is cut to a whole number: 45.5 degrees is an
+  // escapement of 455, not 450.
+  auto render = [](const std::function<void(Handle)>& draw) {
+    Picture picture(600, 600);
+    draw(picture.dc);
+    return picture.image().copy();
+  };
+  auto direct = [&](int escapement) {
+    return render([&](Handle dc) {
+      gdi::LogFont font;
+      font.height = -32;
+      font.escapement = font.orientation = escapement;
+      font.faceName = u"Arial";
+      Handle f = gdi::CreateFontIndirectW(font);
+      gdi::SelectObject(dc, f);
+      gdi::SetBkMode(dc, gdi::TRANSPARENT);
+      gdi::TextOutW(dc, 60, 500, u"TEXTO GIRADO 0123456789");
+      gdi::SelectObject(dc, gdi::GetStockObject(gdi::SYSTEM_FONT));
+      gdi::DeleteObject(f);
+    });
+  };
+  struct Case {
+    double angle;
+    int escapement, notEscapement;
+  };
+  for (const Case& c : {Case{45.5, 455, 450}, Case{12.34, 123, 120}, Case{-30.7, -307, -300}}) {
+    SCOPED_TRACE(c.angle);
+    const QImage viaGx = render([&](Handle dc) {
+      graphics::GX_DRAWTEXT(dc, 500, 60, "TEXTO GIRADO 0123456789", "Arial", 24, Color{}, Color{}, 1, 0u,
+                            c.angle);
+    });
+    EXPECT_EQ(viaGx, direct(c.escapement));
+    EXPECT_NE(viaGx, direct(c.notEscapement));
+  }
+}
+
 // ---- fatal usage ---------------------------------------------------------------
 
 // Shows every box on stderr, where the death test reads it.
