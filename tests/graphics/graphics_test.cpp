@@ -183,9 +183,28 @@ TEST(Drawing, FilledRectangleCoversExactlyItsColumnsAndRows) {
         if (picture.image().pixel(x, y) == qRgb(0, 0, 0)) black |= QRect(x, y, 1, 1);
     EXPECT_EQ(black, c.fill);
   }
-  // A context of 0 draws nothing and does not fail.
+}
+
+TEST(Drawing, OnTheContext0NothingIsDrawnAndNothingChanges) {
+  // A live picture with a state of its own: calls on the context 0 must
+  // neither reach it nor leave a font, pen or brush behind.
+  Picture picture(40, 30, Color{10, 20, 30});
+  gdi::SetTextAlign(picture.dc, gdi::TA_BASELINE);
+  gdi::SetBkMode(picture.dc, gdi::TRANSPARENT);
+  gdi::SetTextColor(picture.dc, gdi::rgb(1, 2, 3));
+  const QImage before = picture.image().copy();
+  const std::size_t objects = gdi::liveObjectCount();
+
   graphics::GX_DRAWFILLRECTANGLE(0, 0, 0, 10, 10, Color{});
+  graphics::GX_DRAWFILLRECTANGLE(0, 2, 3, 10, 10, Color{255, 0, 0}, Color{0, 0, 255}, 3.0);
   graphics::GX_DRAWTEXT(0, 0, 0, "X", "Arial", 10);
+  graphics::GX_DRAWTEXT(0, 5, 20, "X", "Tahoma", 12, Color{255, 0, 0}, Color{0, 0, 255}, 2 | 4 | 8, 6u, 45);
+
+  EXPECT_EQ(gdi::liveObjectCount(), objects);
+  EXPECT_EQ(picture.image(), before);
+  EXPECT_EQ(gdi::GetTextAlign(picture.dc), gdi::TA_BASELINE);
+  EXPECT_EQ(gdi::SetBkMode(picture.dc, gdi::OPAQUE), gdi::TRANSPARENT);
+  EXPECT_EQ(gdi::SetTextColor(picture.dc, 0), gdi::rgb(1, 2, 3));
 }
 
 TEST(Drawing, TextWithAlignmentSixIsCentredOnItsColumnOverTheBackColour) {
