@@ -1,6 +1,7 @@
 #include "barcode/pictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "barcode/dispatch.h"
@@ -60,6 +61,20 @@ Extent barExtent(const Value& symbol, double moduleWidth, double rowHeight, cons
 }
 
 constexpr const char* kFace = "Arial";
+
+// The size of the code's text: the rule's size while the character height
+// that size asks for (whole points times the context's pixels per inch over
+// 72, in whole pixels, as the text is drawn) fits in the rows from the
+// text's top to the bottom of the picture; otherwise the largest whole point
+// size whose character height does, and none when no size does.
+std::optional<double> textSize(Handle context, double ruleSize, int rows) {
+  const long long perInch = platform::gdi::GetDeviceCaps(context, platform::gdi::LOGPIXELSY);
+  if (!(ruleSize >= 1) || perInch <= 0 || std::floor(std::trunc(ruleSize) * perInch / 72) <= rows) return ruleSize;
+  // points x perInch / 72 stays at most rows while points x perInch < (rows + 1) x 72.
+  const long long largest = ((rows + 1LL) * 72 - 1) / perInch;
+  if (rows < 0 || largest < 1) return std::nullopt;
+  return static_cast<double>(largest);
+}
 
 }  // namespace
 
@@ -128,10 +143,13 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
     if (showText) {
       // No characters gives a division by zero, which the handler answers
       // with 0: the band stays blank.
-      const double size =
+      const double ruleSize =
           errors::divide(width, static_cast<double>(kept.size())) / 96 * 72;
-      graphics::GX_DRAWTEXT(context.handle(), height - band + 5, width / 2, kept, kFace, size,
-                            barColor, backColor, 0, 6u, 0);
+      // A one-character code's rule size asks for more than the band holds.
+      const double top = height - band + 5;
+      const int rows = static_cast<int>(height) - static_cast<int>(top);
+      if (const auto size = textSize(context.handle(), ruleSize, rows))
+        graphics::GX_DRAWTEXT(context.handle(), top, width / 2, kept, kFace, *size, barColor, backColor, 0, 6u, 0);
     }
   }
   BK_SYMBOL_DESTROY(symbol);

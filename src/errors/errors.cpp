@@ -64,8 +64,7 @@ constexpr int kSharingViolation = 32;
 constexpr int kZeroDivisorSubcode = 1340;
 constexpr int kArgumentSubcode = 3012;
 
-using Action = HandlerResult (*)(const RunTimeError&);
-Action g_action = nullptr;
+ErrorAction g_action = nullptr;
 
 // One GUI thread runs the program; thread_local keeps a stray worker's
 // scopes from tangling with it all the same.
@@ -157,6 +156,14 @@ RunTimeError baseError(int gencode, int subcode, std::string operation) {
 void ERRORINSTALL(void (*init)()) {
   g_action = &DEFAULTERROR;
   if (init) init();
+}
+
+ErrorAction errorAction() { return g_action; }
+
+ErrorAction setErrorAction(ErrorAction action) {
+  const ErrorAction before = g_action;
+  g_action = action;
+  return before;
 }
 
 HandlerResult raise(const RunTimeError& error, int line) {

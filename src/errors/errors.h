@@ -61,6 +61,12 @@ extern bool NETERR;
 // toolkit's initialisation (passed in: this layer does not know the toolkit).
 void ERRORINSTALL(void (*init)());
 
+// The action that raise hands errors to: none until ERRORINSTALL (raise then
+// answers with DEFAULTERROR itself). Setting one gives back the one before.
+using ErrorAction = HandlerResult (*)(const RunTimeError&);
+ErrorAction errorAction();
+ErrorAction setErrorAction(ErrorAction action);
+
 // Hands an error to the installed action (DEFAULTERROR when none was
 // installed). Returns only for the quiet kinds. line: the line the call is
 // written on (the default argument is evaluated there), recorded in the

@@ -117,7 +117,7 @@ void GX_DRAWTEXT(Handle context, double row, double column, const std::string& t
   GX_DRAW_HDC_TEXTOUT(context, truncated(column), truncated(row), text, face, truncated(size),
                       textColor.value_or(Color{0, 0, 0}).value(),
                       backColor.value_or(Color{255, 255, 255}).value(), style.value_or(0),
-                      alignment.value_or(0), truncated(angle.value_or(0)));
+                      alignment.value_or(0), angle.value_or(0));
 }
 
 bool GX_BITMAPSAVEFILE(Handle bitmap, const std::string& fileName,
@@ -248,11 +248,12 @@ void GX_DRAW_HDC_FILLEDOBJECT(Handle context, int column, int row, int width, in
 
 void GX_DRAW_HDC_TEXTOUT(Handle context, int column, int row, const std::string& text,
                          const std::string& face, int size, ColorRef textColor,
-                         ColorRef backColor, int style, unsigned alignment, int angle) {
+                         ColorRef backColor, int style, unsigned alignment, double angle) {
   if (!gdi::deviceContext(context)) return;
   std::u16string text16 = utf16(text);
   int saved = gdi::SaveDC(context);
-  int escapement = angle >= -360 && angle <= 360 ? angle * 10 : 0;
+  // Tenths of a degree: the product is cut to a whole number, not the angle.
+  int escapement = angle >= -360 && angle <= 360 ? truncated(angle * 10) : 0;
   if (style & 1) {
     gdi::SetBkMode(context, gdi::TRANSPARENT);
   } else {

@@ -64,7 +64,7 @@ void GX_DRAW_HDC_FILLEDOBJECT(Handle context, int column, int row, int width, in
                               int cornerWidth, int cornerHeight);
 void GX_DRAW_HDC_TEXTOUT(Handle context, int column, int row, const std::string& text,
                          const std::string& face, int size, ColorRef textColor,
-                         ColorRef backColor, int style, unsigned alignment, int angle);
+                         ColorRef backColor, int style, unsigned alignment, double angle);
 bool GX_BMP_SAVEFILE(Handle bitmap, const std::string& fileName, int formatCode);
 bool GX_BMP_RELEASE(Handle bitmap);
 

@@ -187,17 +187,54 @@ TEST_F(QuietKinds, DivisionByZeroYieldsZero) {
   EXPECT_FALSE(std::filesystem::exists(folder() / "ErrorLog.Htm"));
 }
 
+// An action of the test's own, which counts what reaches it.
+int g_reachedTheOtherAction = 0;
+errors::HandlerResult otherAction(const RunTimeError&) {
+  ++g_reachedTheOtherAction;
+  return {errors::HandlerResult::Kind::False};
+}
+
+// Puts an action in force for its lifetime.
+class ScopedAction {
+ public:
+  explicit ScopedAction(errors::ErrorAction action) : before_(errors::setErrorAction(action)) {}
+  ~ScopedAction() { errors::setErrorAction(before_); }
+  ScopedAction(const ScopedAction&) = delete;
+  ScopedAction& operator=(const ScopedAction&) = delete;
+
+ private:
+  errors::ErrorAction before_;
+};
+
+TEST_F(QuietKinds, RaiseHandsTheErrorToTheActionInForce) {
+  ScopedAction other(&otherAction);
+  g_reachedTheOtherAction = 0;
+  EXPECT_EQ(errors::raise(errors::baseError(errors::EG_ZERODIV, 1340, "/")).kind,
+            errors::HandlerResult::Kind::False);
+  EXPECT_EQ(g_reachedTheOtherAction, 1);
+}
+
 int g_initRuns = 0;
+errors::ErrorAction g_actionDuringInit = nullptr;
+int g_reachedTheOtherActionDuringInit = -1;
 void countingInit() {
   ++g_initRuns;
-  // The handler is in force while the toolkit initialises.
+  // The handler is in force while the toolkit initialises: a division by
+  // zero reaches DEFAULTERROR, not the action that was in force before.
+  g_actionDuringInit = errors::errorAction();
+  const int before = g_reachedTheOtherAction;
   EXPECT_EQ(errors::divide(1, 0), 0);
+  g_reachedTheOtherActionDuringInit = g_reachedTheOtherAction - before;
 }
 
 TEST_F(QuietKinds, InstallRunsTheInitialisationOnceAfterInstalling) {
+  ScopedAction other(&otherAction);
   g_initRuns = 0;
   errors::ERRORINSTALL(&countingInit);
   EXPECT_EQ(g_initRuns, 1);
+  EXPECT_EQ(g_actionDuringInit, &errors::DEFAULTERROR);
+  EXPECT_EQ(g_reachedTheOtherActionDuringInit, 0);
+  EXPECT_EQ(errors::errorAction(), &errors::DEFAULTERROR);
   errors::ERRORINSTALL(nullptr);  // no initialisation to run: nothing happens
   EXPECT_EQ(g_initRuns, 1);
   EXPECT_TRUE(services_.boxes.empty());

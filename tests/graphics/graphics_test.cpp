@@ -183,9 +183,28 @@ TEST(Drawing, FilledRectangleCoversExactlyItsColumnsAndRows) {
         if (picture.image().pixel(x, y) == qRgb(0, 0, 0)) black |= QRect(x, y, 1, 1);
     EXPECT_EQ(black, c.fill);
   }
-  // A context of 0 draws nothing and does not fail.
+}
+
+TEST(Drawing, OnTheContext0NothingIsDrawnAndNothingChanges) {
+  // A live picture with a state of its own: calls on the context 0 must
+  // neither reach it nor leave a font, pen or brush behind.
+  Picture picture(40, 30, Color{10, 20, 30});
+  gdi::SetTextAlign(picture.dc, gdi::TA_BASELINE);
+  gdi::SetBkMode(picture.dc, gdi::TRANSPARENT);
+  gdi::SetTextColor(picture.dc, gdi::rgb(1, 2, 3));
+  const QImage before = picture.image().copy();
+  const std::size_t objects = gdi::liveObjectCount();
+
   graphics::GX_DRAWFILLRECTANGLE(0, 0, 0, 10, 10, Color{});
+  graphics::GX_DRAWFILLRECTANGLE(0, 2, 3, 10, 10, Color{255, 0, 0}, Color{0, 0, 255}, 3.0);
   graphics::GX_DRAWTEXT(0, 0, 0, "X", "Arial", 10);
+  graphics::GX_DRAWTEXT(0, 5, 20, "X", "Tahoma", 12, Color{255, 0, 0}, Color{0, 0, 255}, 2 | 4 | 8, 6u, 45);
+
+  EXPECT_EQ(gdi::liveObjectCount(), objects);
+  EXPECT_EQ(picture.image(), before);
+  EXPECT_EQ(gdi::GetTextAlign(picture.dc), gdi::TA_BASELINE);
+  EXPECT_EQ(gdi::SetBkMode(picture.dc, gdi::OPAQUE), gdi::TRANSPARENT);
+  EXPECT_EQ(gdi::SetTextColor(picture.dc, 0), gdi::rgb(1, 2, 3));
 }
 
 TEST(Drawing, TextWithAlignmentSixIsCentredOnItsColumnOverTheBackColour) {
@@ -250,6 +269,43 @@ TEST(Drawing, FontHeightIsTruncatedNotRounded) {
   });
   EXPECT_EQ(viaGx, direct(-66));
   EXPECT_NE(viaGx, direct(-67));
+}
+
+TEST(Drawing, TheAngleBecomesTenthsOfADegreeCutAfterMultiplying) {
+  // The angle times ten is cut to a whole number: 45.5 degrees is an
+  // escapement of 455, not 450.
+  auto render = [](const std::function<void(Handle)>& draw) {
+    Picture picture(600, 600);
+    draw(picture.dc);
+    return picture.image().copy();
+  };
+  auto direct = [&](int escapement) {
+    return render([&](Handle dc) {
+      gdi::LogFont font;
+      font.height = -32;
+      font.escapement = font.orientation = escapement;
+      font.faceName = u"Arial";
+      Handle f = gdi::CreateFontIndirectW(font);
+      gdi::SelectObject(dc, f);
+      gdi::SetBkMode(dc, gdi::TRANSPARENT);
+      gdi::TextOutW(dc, 60, 500, u"TEXTO GIRADO 0123456789");
+      gdi::SelectObject(dc, gdi::GetStockObject(gdi::SYSTEM_FONT));
+      gdi::DeleteObject(f);
+    });
+  };
+  struct Case {
+    double angle;
+    int escapement, notEscapement;
+  };
+  for (const Case& c : {Case{45.5, 455, 450}, Case{12.34, 123, 120}, Case{-30.7, -307, -300}}) {
+    SCOPED_TRACE(c.angle);
+    const QImage viaGx = render([&](Handle dc) {
+      graphics::GX_DRAWTEXT(dc, 500, 60, "TEXTO GIRADO 0123456789", "Arial", 24, Color{}, Color{}, 1, 0u,
+                            c.angle);
+    });
+    EXPECT_EQ(viaGx, direct(c.escapement));
+    EXPECT_NE(viaGx, direct(c.notEscapement));
+  }
 }
 
 // ---- fatal usage ---------------------------------------------------------------

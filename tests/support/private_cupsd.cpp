@@ -10,6 +10,8 @@
 #include <pwd.h>
 #include <sys/prctl.h>
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -74,6 +76,23 @@ std::string readAll(const fs::path& path) {
 }
 
 }  // namespace
+
+ScopedCupsServer::ScopedCupsServer(const std::string& server) {
+  if (const char* previous = std::getenv("CUPS_SERVER")) previousVariable_ = previous;
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  // Also closes the connection libcups keeps to the server before.
+  cupsSetServer(server.c_str());
+}
+
+ScopedCupsServer::~ScopedCupsServer() {
+  if (previousVariable_) {
+    ::setenv("CUPS_SERVER", previousVariable_->c_str(), 1);
+  } else {
+    ::unsetenv("CUPS_SERVER");
+  }
+  // libcups takes its server from the environment again on its next request.
+  cupsSetServer(nullptr);
+}
 
 std::string genericPdfPpd() { return "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"; }
 
@@ -143,11 +162,7 @@ PrivateCupsd::PrivateCupsd() {
   }
   pid_ = pid;
 
-  if (const char* previous = std::getenv("CUPS_SERVER")) {
-    hadServer_ = true;
-    previousServer_ = previous;
-  }
-  ::setenv("CUPS_SERVER", server_.c_str(), 1);
+  pointed_.emplace(server_);
 
   const fs::path status = root / "lpstat.out";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -162,11 +177,7 @@ PrivateCupsd::PrivateCupsd() {
 
 PrivateCupsd::~PrivateCupsd() {
   stop();
-  if (hadServer_) {
-    ::setenv("CUPS_SERVER", previousServer_.c_str(), 1);
-  } else {
-    ::unsetenv("CUPS_SERVER");
-  }
+  pointed_.reset();
   if (!root_.empty()) {
     std::error_code ignored;
     fs::remove_all(root_, ignored);

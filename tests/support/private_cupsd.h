@@ -1,13 +1,30 @@
 #pragma once
 // A private CUPS scheduler for tests: its own configuration, spool, logs and
 // queues in a temporary folder, listening on a free loopback port. Never the
-// machine's own cupsd. While it lives, libcups in this process talks to it
-// (CUPS_SERVER), and its lp/lpadmin/lpstat commands are given -h.
+// machine's own cupsd. While it lives, libcups in this process talks to it,
+// and its lp/lpadmin/lpstat commands are given -h.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace testing_support {
+
+// Points libcups in this process at a server for its lifetime, and back at
+// the one before afterwards. libcups reads CUPS_SERVER once and then keeps
+// that server and its connection to it, so a test binary that starts one
+// scheduler after another must name each one to libcups itself; the
+// variable is set too, for the programs that the tests run.
+class ScopedCupsServer {
+ public:
+  explicit ScopedCupsServer(const std::string& server);
+  ~ScopedCupsServer();
+  ScopedCupsServer(const ScopedCupsServer&) = delete;
+  ScopedCupsServer& operator=(const ScopedCupsServer&) = delete;
+
+ private:
+  std::optional<std::string> previousVariable_;
+};
 
 class PrivateCupsd {
  public:
@@ -41,8 +58,7 @@ class PrivateCupsd {
 
   std::string root_;
   std::string server_;
-  std::string previousServer_;
-  bool hadServer_ = false;
+  std::optional<ScopedCupsServer> pointed_;
   int pid_ = -1;
 };
 

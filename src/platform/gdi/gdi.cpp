@@ -188,6 +188,13 @@ bool DeleteObject(Handle object) {
   return true;
 }
 
+std::size_t liveObjectCount() {
+  const Table& t = table();
+  std::size_t count = t.contexts.size();
+  for (const auto& entry : t.objects) count += !isStock(entry.first);
+  return count;
+}
+
 bool GetObjectW(Handle bitmap, BitmapInfo& info) {
   Bitmap* b = table().find<Bitmap>(bitmap);
   if (!b) return false;

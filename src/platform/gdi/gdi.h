@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QTransform>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,6 +116,9 @@ Handle GetStockObject(int which);
 // either size is not positive or the memory cannot be had.
 Handle CreateDIBSection24(int width, int height);
 bool DeleteObject(Handle object);
+// How many objects (fonts, pens, brushes, bitmaps) and device contexts are
+// alive, stock objects aside: a call that leaves one behind raises it.
+std::size_t liveObjectCount();
 
 struct BitmapInfo { int width = 0, height = 0, bitsPerPixel = 0; };
 bool GetObjectW(Handle bitmap, BitmapInfo& info);

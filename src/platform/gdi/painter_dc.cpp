@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace platform::gdi::internal {
@@ -80,6 +81,58 @@ QString withoutPrefixes(const QString& text) {
     out += text[i];
   }
   return out;
+}
+
+// The source pixel whose span holds the centre of each of count target
+// pixels, when sourceCount pixels are spread over them.
+std::vector<int> centreSources(int sourceCount, int count) {
+  std::vector<int> sources(static_cast<std::size_t>(count));
+  const long long twiceCount = 2LL * count;
+  for (int t = 0; t < count; ++t) {
+    sources[static_cast<std::size_t>(t)] = static_cast<int>((2LL * t + 1) * sourceCount / twiceCount);
+  }
+  return sources;
+}
+
+// Enlarges a picture to size by repeating each source pixel over the block
+// of target pixels whose centres fall in it: edges stay as sharp as they are.
+QImage repeatedInBlocks(const QImage& picture, QSize size) {
+  QImage source = picture;
+  if (source.depth() != 24 && source.depth() != 32) {
+    source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+  }
+  QImage target(size, source.format());
+  if (target.isNull()) return target;
+  const std::size_t bytes = static_cast<std::size_t>(source.depth() / 8);
+  const std::vector<int> columns = centreSources(source.width(), size.width());
+  const std::vector<int> rows = centreSources(source.height(), size.height());
+  const std::size_t rowBytes = bytes * static_cast<std::size_t>(size.width());
+  for (int y = 0; y < size.height(); ++y) {
+    uchar* out = target.scanLine(y);
+    if (y > 0 && rows[static_cast<std::size_t>(y)] == rows[static_cast<std::size_t>(y) - 1]) {
+      std::memcpy(out, target.constScanLine(y - 1), rowBytes);
+      continue;
+    }
+    const uchar* in = source.constScanLine(rows[static_cast<std::size_t>(y)]);
+    for (int x = 0; x < size.width(); ++x) {
+      std::memcpy(out + bytes * static_cast<std::size_t>(x),
+                  in + bytes * static_cast<std::size_t>(columns[static_cast<std::size_t>(x)]), bytes);
+    }
+  }
+  return target;
+}
+
+// HALFTONE: along an axis that shrinks, the source pixels that fall on a
+// target pixel are averaged; along an axis that grows, each source pixel
+// becomes a block of target pixels. Averaging on the way up, too, would
+// turn every edge of a barcode into a ramp of greys.
+QImage halftoneScaled(const QImage& picture, QSize size) {
+  const QSize averaged(std::min(size.width(), picture.width()), std::min(size.height(), picture.height()));
+  QImage scaled = averaged == picture.size()
+                      ? picture
+                      : picture.scaled(averaged, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return averaged == size ? scaled : repeatedInBlocks(scaled, size);
 }
 
 }  // namespace
@@ -196,6 +249,9 @@ QPainter* PainterDC::prepare() {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // A PDF page would otherwise keep pictures as JPEG, whose ringing puts
+  // greys beside every edge of a barcode.
+  painter_.setRenderHint(QPainter::LosslessImageRendering, true);
   painter_.setBrushOrigin(state_.brushOrg.x(), state_.brushOrg.y());
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_.setOpacity(1.0);
@@ -543,9 +599,10 @@ bool PainterDC::blit(const Rect& box, const QImage& picture, const Rect& source,
     }
   }
   QRectF target = normalised(box);
-  // HALFTONE reduces by averaging the source pixels that fall on each target
-  // pixel; the transparent copy and COLORONCOLOR pick the nearest pixel.
-  bool smooth = !keyed && state_.stretchMode == HALFTONE;
+  // HALFTONE averages where the picture shrinks and repeats pixels where it
+  // grows (halftoneScaled); the transparent copy and COLORONCOLOR pick the
+  // nearest pixel.
+  bool halftone = !keyed && state_.stretchMode == HALFTONE;
   QTransform t = deviceTransform();
   if (t.type() <= QTransform::TxScale) {
     QRectF mapped = t.mapRect(target);
@@ -554,14 +611,21 @@ bool PainterDC::blit(const Rect& box, const QImage& picture, const Rect& source,
     QSize size(static_cast<int>(std::lround(mapped.right())) - topLeft.x(),
                static_cast<int>(std::lround(mapped.bottom())) - topLeft.y());
     if (size.isEmpty()) return true;
-    QImage scaled = part.size() == size
-                        ? part
-                        : part.scaled(size, Qt::IgnoreAspectRatio,
-                                      smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    QImage scaled = part.size() == size ? part
+                    : halftone          ? halftoneScaled(part, size)
+                                        : part.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     p->resetTransform();
     p->drawImage(topLeft, scaled);
   } else {
-    p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    if (halftone) {
+      // Turned or sheared: the axes that shrink on the device are averaged
+      // first; the painter's nearest pixels then make blocks of the rest.
+      const double across = t.map(QLineF(target.topLeft(), target.topRight())).length();
+      const double down = t.map(QLineF(target.topLeft(), target.bottomLeft())).length();
+      const QSize onDevice(std::max(1, static_cast<int>(std::lround(across))),
+                           std::max(1, static_cast<int>(std::lround(down))));
+      part = halftoneScaled(part, part.size().boundedTo(onDevice));
+    }
     p->drawImage(target, part);
   }
   return true;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -128,6 +129,90 @@ TEST_F(Code39Picture, BarsAreTheModulesAndTheBandHoldsTheCentredText) {
     ASSERT_GE(top, h + 5) << "text starts " << top - h << " rows below the bars";
     EXPECT_LE(top, h + 5 + em / 4 + 1) << "em " << em;
     EXPECT_NEAR((left + right + 1) / 2.0, c.width / 2, 4.0);
+  }
+}
+
+// The label job's picture of a code (module width 1, bars 80 pixels, the
+// text shown), as the caller gets it.
+QImage labelPicture(const std::string& code) {
+  const Handle bitmap =
+      TK_BC_CREATEBITMAPBARCODE({0, 0, 0}, {255, 255, 255}, 1, 80, "CODE39", code, std::nullopt, true);
+  const QImage* pixels = platform::gdi::bitmapImage(bitmap);
+  QImage picture = pixels ? pixels->copy() : QImage();
+  graphics::GX_BITMAPRELEASE(bitmap);
+  return picture;
+}
+
+// The code's text drawn as the picture places it (top 5 rows below the
+// bars, centred) at points, black on white, on a canvas as wide as the
+// picture and deeper than it by extra rows, so that nothing is cut.
+QImage textOnDeepCanvas(const std::string& code, int width, int height, double points, int extra) {
+  const Handle bitmap = graphics::GX_BITMAPCREATENEW(width, height + extra, Color{255, 255, 255});
+  graphics::DrawingContextRecord record;
+  const Handle dc = graphics::GX_CREATEDC(bitmap, 5, record);
+  graphics::GX_DRAWTEXT(dc, 85, width / 2.0, code, "Arial", points, Color{0, 0, 0}, Color{255, 255, 255}, 0, 6);
+  graphics::GX_DELETEDC(&record);
+  QImage canvas = platform::gdi::bitmapImage(bitmap)->copy();
+  graphics::GX_BITMAPRELEASE(bitmap);
+  return canvas;
+}
+
+bool rowsAreBlank(const QImage& image, int from, int to) {
+  for (int y = from; y < to; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+  return true;
+}
+
+bool sameRows(const QImage& a, const QImage& b, int from, int to) {
+  for (int y = from; y < to; ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+  return true;
+}
+
+TEST_F(Code39Picture, CodesOfTwoToTwelveCharactersKeepTheTextAtTheRulesSize) {
+  // 0.75 W / n points: the band is the one the rule's size draws, for every
+  // code of two characters (the largest text of them) and for codes of up
+  // to twelve made of the characters that reach lowest.
+  std::vector<std::string> codes;
+  for (char a : std::string(kSet))
+    for (char b : std::string(kSet)) codes.push_back(std::string{a, b});
+  for (std::size_t n = 3; n <= 12; ++n) {
+    for (char deep : {'$', 'Q', '/', '%', 'J', '0'}) codes.push_back(std::string(n, deep));
+    codes.push_back(std::string("$/Q%J0$/Q%J0").substr(0, n));
+  }
+  int different = 0;
+  for (const std::string& code : codes) {
+    const QImage picture = labelPicture(code);
+    ASSERT_EQ(picture.height(), 110) << code;
+    const double points = 0.75 * picture.width() / static_cast<double>(code.size());
+    const QImage expected = textOnDeepCanvas(code, picture.width(), 110, points, 0);
+    if (!sameRows(picture, expected, 80, 110)) {
+      ++different;
+      ADD_FAILURE() << "the band of " << code << " is not the one of " << points << " points";
+      if (different > 5) break;
+    }
+  }
+  EXPECT_EQ(different, 0);
+}
+
+TEST_F(Code39Picture, AOneCharacterCodeTakesTheLargestSizeWhoseCharacterFitsTheBand) {
+  // The rule gives 28 points, a character 37 pixels high (28 x 96 / 72) in
+  // the 25 rows from the text's top to the picture's bottom: the digit was
+  // cut off. 19 points ask for 25 pixels and fit; 20 points ask for 26.
+  EXPECT_FALSE(rowsAreBlank(textOnDeepCanvas("7", 38, 110, 28, 60), 110, 170)) << "28 points fit";
+  for (char c : std::string(kSet)) {
+    const std::string code(1, c);
+    SCOPED_TRACE(code);
+    const QImage picture = labelPicture(code);
+    ASSERT_EQ(picture.size(), QSize(38, 110));
+    EXPECT_TRUE(sameRows(picture, textOnDeepCanvas(code, 38, 110, 19, 0), 80, 110));
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      // The whole digit: drawn deeper, it inks nothing below the picture.
+      EXPECT_FALSE(rowsAreBlank(picture, 85, 110));
+      EXPECT_TRUE(rowsAreBlank(textOnDeepCanvas(code, 38, 110, 19, 60), 110, 170));
+    }
   }
 }
 

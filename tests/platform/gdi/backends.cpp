@@ -73,8 +73,9 @@ QImage renderOnWindow(int width, int height, int dpi, const Scene& scene) {
   return window.grab().toImage().convertToFormat(QImage::Format_RGB888);
 }
 
-// A PDF page at the resolution, rasterised again by poppler's pdftoppm.
-QImage renderOnPdf(int width, int height, int dpi, const Scene& scene) {
+// A PDF page at the resolution, rasterised again by a poppler program:
+// pdftoppm (Splash) or pdftocairo (Cairo); both write PNG pages alike.
+QImage renderOnPdf(const QString& rasteriser, int width, int height, int dpi, const Scene& scene) {
   QTemporaryDir dir;
   QString pdf = dir.filePath("page.pdf");
   {
@@ -90,7 +91,7 @@ QImage renderOnPdf(int width, int height, int dpi, const Scene& scene) {
     gdi::DeleteDC(dc);
   }
   QString out = dir.filePath("page");
-  int rc = QProcess::execute("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", pdf, out});
+  int rc = QProcess::execute(rasteriser, {"-r", QString::number(dpi), "-png", "-singlefile", pdf, out});
   if (rc != 0) return {};
   QImage page(out + ".png");
   if (page.isNull()) return {};
@@ -101,11 +102,31 @@ QImage renderOnPdf(int width, int height, int dpi, const Scene& scene) {
   return part.size() == result.size() ? part : result;
 }
 
+QImage renderOnPdfWithSplash(int width, int height, int dpi, const Scene& scene) {
+  return renderOnPdf(QStringLiteral("pdftoppm"), width, height, dpi, scene);
+}
+
+QImage renderOnPdfWithCairo(int width, int height, int dpi, const Scene& scene) {
+  return renderOnPdf(QStringLiteral("pdftocairo"), width, height, dpi, scene);
+}
+
 }  // namespace
 
 std::vector<Backend> standardBackends() {
-  return {{"bitmap", renderOnBitmap}, {"image", renderOnImage}, {"window", renderOnWindow},
-          {"pdf", renderOnPdf}};
+  return {{"bitmap", renderOnBitmap},
+          {"image", renderOnImage},
+          {"window", renderOnWindow},
+          {"pdf", renderOnPdfWithSplash, renderOnPdfWithCairo}};
+}
+
+std::vector<QImage> renderings(const Backend& backend, int width, int height, int dpi, const Scene& scene) {
+  std::vector<QImage> images;
+  for (const Render& render : {backend.render, backend.alsoRender}) {
+    if (!render) continue;
+    QImage image = render(width, height, dpi, scene);
+    if (!image.isNull()) images.push_back(image.convertToFormat(QImage::Format_RGB888));
+  }
+  return images;
 }
 
 double mismatch(const QImage& first, const QImage& second, int tolerance) {

@@ -22,12 +22,24 @@ namespace gdi_testing {
 
 using Scene = std::function<void(platform::gdi::Handle dc)>;
 
+using Render = std::function<QImage(int width, int height, int dpi, const Scene& scene)>;
+
 struct Backend {
   std::string name;
   // What the scene drew on a width x height context at dpi; a null image
   // when the backend has no context of that resolution.
-  std::function<QImage(int width, int height, int dpi, const Scene& scene)> render;
+  Render render;
+  // A backend whose output is a page description that must be rasterised
+  // again (a PDF page) may name a second rasteriser: no rasteriser is exact
+  // everywhere (poppler's Splash draws every picture a device pixel larger,
+  // blending across its edges; Cairo smooths the edges of shapes), so the
+  // page draws what the reference draws when one of the two shows it.
+  Render alsoRender = nullptr;
 };
+
+// The backend's renderings of the scene that exist: none when it has no
+// context of that resolution.
+std::vector<QImage> renderings(const Backend& backend, int width, int height, int dpi, const Scene& scene);
 
 inline std::ostream& operator<<(std::ostream& out, const Backend& b) { return out << b.name; }
 

@@ -280,6 +280,51 @@ TEST_F(PrinterDc, ADirectPrintReachesTheQueueAsOneJobPageByPage) {
   }
 }
 
+TEST_F(PrinterDc, ABarcodePictureReachesTheQueueAsBlocksOfItsOwnPixels) {
+  // The label's picture stretched onto its 80 x 20 mm box at 600 dpi, as the
+  // label sheet does: the page holds it at the printer's resolution,
+  // losslessly, each source pixel a block of pure black or white.
+  const QImage picture = QImage(QString::fromStdString(kData + "/print/label_barcode.png"))
+                             .convertToFormat(QImage::Format_RGB888);
+  ASSERT_EQ(picture.size(), QSize(181, 110));
+  auto selected = selectA4("A4Margins600");
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+  ASSERT_NE(dc, 0);
+  gdi::Handle bitmap = gdi::bitmapFromImage(picture);
+  gdi::Handle source = gdi::CreateCompatibleDC(dc);
+  gdi::Handle previous = gdi::SelectObject(source, bitmap);
+  ASSERT_GT(StartDocW(dc, "Etiquetas"), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  gdi::SetStretchBltMode(dc, gdi::HALFTONE);
+  const QSize box(1889, 472);
+  EXPECT_TRUE(gdi::StretchBlt(dc, 204, 408, box.width(), box.height(), source, 0, 0, 181, 110, gdi::SRCCOPY));
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  gdi::SelectObject(source, previous);
+  gdi::DeleteDC(source);
+  gdi::DeleteObject(bitmap);
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+
+  ASSERT_TRUE(cupsd.waitForJobs());
+  auto files = cupsd.printedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  // The picture as the page keeps it, without a rasteriser in between.
+  const std::string listing = run("pdfimages", {"-list", QString::fromStdString(files[0])});
+  EXPECT_EQ(listing.find("jpeg"), std::string::npos) << listing;
+  run("pdfimages", {"-png", QString::fromStdString(files[0]), QString::fromStdString(tmp + "/kept")});
+  const QImage kept = QImage(QString::fromStdString(tmp + "/kept-000.png")).convertToFormat(QImage::Format_RGB888);
+  ASSERT_EQ(kept.size(), box);
+  long wrong = 0;
+  for (int y = 0; y < box.height(); ++y)
+    for (int x = 0; x < box.width(); ++x) {
+      const int sx = (2 * x + 1) * picture.width() / (2 * box.width());
+      const int sy = (2 * y + 1) * picture.height() / (2 * box.height());
+      wrong += kept.pixel(x, y) != picture.pixel(sx, sy);
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(PrinterDc, ASpoolerThatGoesAwayFailsQuietlyWithoutHanging) {
   const pid_t scheduler = schedulerPid(cupsd.root());
   ASSERT_GT(scheduler, 0);

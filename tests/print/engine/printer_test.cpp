@@ -135,10 +135,9 @@ TEST_F(PrinterSelection, ASpoolerThatWentAwayCannotOpenThePrinter) {
 
 TEST_F(PrinterSelection, APrinterWhoseInformationCannotBeReadGivesMessage004) {
   // libcups reaches the queue through the address but gets no destination
-  // information back from it (the process has made no request before, so
-  // it takes this server).
+  // information back from it.
   const std::string address = "127.0.0.1" + cupsd.server().substr(cupsd.server().find(':'));
-  ScopedEnv server("CUPS_SERVER", address);
+  testing_support::ScopedCupsServer server(address);
   Configured got(TK_PRINTER_SETPRINTERPROPERTIES(kMargins600, portraitA4()));
   expectFailureList(got.setup);
   ASSERT_EQ(services.boxes.size(), 1u);

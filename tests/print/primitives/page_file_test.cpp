@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "page.h"
 #include "platform/emf/emf.h"
 #include "print/primitives.h"
+#include "support/a4_printer.h"
 #include "support/label_sheet_scene.h"
 #include "toolkit/sysdata.h"
 
@@ -146,6 +148,52 @@ TEST_F(PageFiles, TheLabelSheetRecordsAtThePrintersResolutionAndPlaysBack) {
   const QRect frame = inkBounds(played.copy(0, 0, played.width(), 3200));
   EXPECT_EQ(frame.bottom(), 2979 + 1);  // a 3-pixel line centred on its row
   played.save(QStringLiteral(LABELSHEET_BINARY_DIR "/print_primitives_sheet.png"));
+}
+
+// Colour runs along a row, as colours in order.
+std::vector<QRgb> runs(const QImage& image, int y, int left, int width) {
+  std::vector<QRgb> colours;
+  for (int x = left; x < left + width; ++x) {
+    const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+    if (colours.empty() || colours.back() != c) colours.push_back(c);
+  }
+  return colours;
+}
+
+TEST_F(PageFiles, TheLabelSheetPlayedAt600DpiHasNoGreyInsideItsBars) {
+  // Each 181 x 110 picture grows about ten times onto its 80 x 20 mm box:
+  // its bars must reach the page as blocks of black and white, the same
+  // bars in the same order, with no grey at their edges.
+  const gdi::DeviceCaps caps = testing_support::a4Printer600();
+  const QImage played = recordAndPlay(caps, labelSheet, "sheet600.emf");
+  const QImage picture = QImage(QString::fromStdString(fixture("label_barcode.png"))).convertToFormat(QImage::Format_RGB888);
+  ASSERT_EQ(picture.size(), QSize(181, 110));
+  const std::vector<QRgb> bars = runs(picture, 0, 0, picture.width());
+  ASSERT_GT(bars.size(), 100u);
+
+  auto pixels = [](double mm, int perInch, int offset) {
+    return static_cast<int>(mm * 10000 / 254) * perInch / 1000 - offset;
+  };
+  const int width = pixels(80, 600, 0) - 1, height = pixels(20, 600, 0);  // the clip drops a column
+  // Rows of the box that lie wholly over the bar rows (0 to 79) of the picture.
+  const int barRows = 80 * height / 110;
+  long grey = 0, inside = 0, rowsWithOtherBars = 0;
+  for (int row = 30; row < 265; row += 35) {
+    for (double col : {15.0, 110.0}) {
+      const int left = pixels(col, 600, caps.physicalOffsetX), top = pixels(row, 600, caps.physicalOffsetY);
+      for (int y = top; y < top + barRows; ++y) {
+        for (int x = left; x < left + width; ++x) {
+          const QRgb c = played.pixel(x, y) & 0xFFFFFF;
+          grey += c != 0 && c != 0xFFFFFF;
+        }
+        inside += width;
+        rowsWithOtherBars += runs(played, y, left, width) != bars;
+      }
+    }
+  }
+  EXPECT_EQ(grey, 0) << 100.0 * static_cast<double>(grey) / static_cast<double>(inside)
+                     << " % of the pixels inside the bars are grey";
+  EXPECT_EQ(rowsWithOtherBars, 0);
 }
 
 }  // namespace

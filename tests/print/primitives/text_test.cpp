@@ -385,7 +385,11 @@ TEST_F(TextTest, MultilineTextAlignsInItsBox) {
 }
 
 TEST_F(TextTest, TheContext0DrawsNothing) {
-  // Nothing to look at: the calls must simply return.
+  // A live page stands beside the context 0: nothing may reach it, and no
+  // font, pen, brush, picture or context may be made (nothing can be drawn
+  // without one, and one left behind would leak).
+  Page page(deviceCaps(300, 0, 0, 300, 120));
+  const std::size_t objects = gdi::liveObjectCount();
   print::internal::TK_PRINTER_H_PRINT(label(0, std::string("x")));
   print::internal::TK_PRINTER_H_PRINT(PrintArgs{.text = true, .alignment = "RIGHT"});
   print::internal::TK_PRINTER_C_PRINT(print::DevicePrintArgs{.text = "x"});
@@ -394,7 +398,11 @@ TEST_F(TextTest, TheContext0DrawsNothing) {
   print::internal::TK_PRINTER_H_RECTANGLE(print::RectangleArgs{.to_row = 5, .filled = true});
   print::internal::TK_PRINTER_H_ROUNDRECTANGLE(print::RectangleArgs{.to_row = 5});
   print::internal::TK_PRINTER_H_IMAGE(print::ImageArgs{.file = fixture("wide.png"), .height = 5, .width = 5});
-  SUCCEED();
+  print::internal::TK_PRINTER_H_IMAGE(
+      print::ImageArgs{.file = fixture("keyed.png"), .height = 5, .width = 5, .transparent = true});
+  EXPECT_EQ(gdi::liveObjectCount(), objects);
+  EXPECT_EQ(inkBounds(page.image), QRect());
+  EXPECT_EQ(gdi::GetTextAlign(page.dc), 0u);
 }
 
 }  // namespace
