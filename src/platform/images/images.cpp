@@ -7,11 +7,9 @@
 
 #include <cstring>
 
-#include "platform/text/cp1252.h"
-
-#ifdef LABELSHEET_HAVE_EMF_PLAYER
 #include "platform/emf/emf.h"
-#endif
+#include "platform/gdi/gdi.h"
+#include "platform/text/cp1252.h"
 
 namespace platform::images {
 namespace {
@@ -35,7 +33,6 @@ bool isEnhancedMetafile(const QByteArray& data) {
 constexpr int kMaxMetafileSide = 16384;
 
 QImage renderMetafile(const QByteArray& data) {
-#ifdef LABELSHEET_HAVE_EMF_PLAYER
   emf::MetaFile metafile(emf::SetEnhMetaFileBits(data.constData(), static_cast<std::size_t>(data.size())));
   emf::EnhMetaHeader header;
   if (!metafile || !emf::GetEnhMetaFileHeader(metafile.get(), header)) return {};
@@ -54,10 +51,6 @@ QImage renderMetafile(const QByteArray& data) {
   QImage picture = played ? *gdi::bitmapImage(bitmap) : QImage();
   gdi::DeleteObject(bitmap);
   return picture;
-#else
-  (void)data;
-  return {};
-#endif
 }
 
 QByteArray readWhole(const QString& name) {
