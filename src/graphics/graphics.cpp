@@ -3,6 +3,7 @@
 
 #include "graphics/graphics.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@ namespace gdi = platform::gdi;
 namespace {
 
 void (*g_releaseAllWindows)() = nullptr;
+
+thread_local platform::files::Result lastSave;
 
 // Numbers reach the core operations cut to whole numbers toward zero; values
 // beyond the range of an int stop at its ends.
@@ -283,9 +286,12 @@ void GX_DRAW_HDC_TEXTOUT(Handle context, int column, int row, const std::string&
 
 bool GX_BMP_SAVEFILE(Handle bitmap, const std::string& fileName, int formatCode) {
   const QImage* image = gdi::bitmapImage(bitmap);
-  if (!image) return false;
-  return internal::savePicture(*image, fileName, formatCode);
+  lastSave = image ? internal::savePicture(*image, fileName, formatCode)
+                   : platform::files::Result::failure(EBADF);
+  return lastSave.ok();
 }
+
+platform::files::Result lastSaveResult() { return lastSave; }
 
 bool GX_BMP_RELEASE(Handle bitmap) { return gdi::DeleteObject(bitmap); }
 

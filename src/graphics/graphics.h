@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
 
 namespace graphics {
@@ -50,6 +51,12 @@ void GX_DRAWTEXT(Handle context, double row, double column, const std::string& t
 bool GX_BITMAPSAVEFILE(Handle bitmap, const std::string& fileName,
                        std::optional<int> formatCode = {});
 void GX_BITMAPRELEASE(Handle bitmap);
+
+// Why the last GX_BITMAPSAVEFILE (or GX_BMP_SAVEFILE) of this thread wrote
+// nothing: the system's error and its text, or success when it wrote the
+// file. Callers that must tell the user why a picture is missing read it
+// right after the save.
+platform::files::Result lastSaveResult();
 
 // The fatal usage error of GX_DELETEDC releases every window of the toolkit
 // before the program ends; the toolkit installs that release here.

@@ -1,21 +1,16 @@
 #include "graphics/save.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -198,43 +193,13 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
   return indexed;
 }
 
-// Writes beside the file and renames over it, so a failure never leaves a
-// half-written file in place of a good one. The file gets the permissions
-// the user's umask gives a new file. It is not forced to the disk: a picture
-// is rewritten by every job, and waiting for the disk would cost more than
-// the whole picture.
 // Qt's PNG writer turns a quality q into the deflate level (100 - q) * 9 / 91.
 constexpr int kFastPngQuality = 80;
 
-bool replaceFile(const std::string& path, const QByteArray& data) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x~", static_cast<unsigned>(random()));
-    const std::string temporary = path + suffix;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    const char* bytes = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-      const ssize_t written = ::write(fd, bytes, static_cast<std::size_t>(left));
-      if (written <= 0) break;
-      bytes += written;
-      left -= written;
-    }
-    const bool closed = ::close(fd) == 0;
-    if (left == 0 && closed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return false;
-}
-
-bool savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
-  if (formatCode < 0 || formatCode > 4 || picture.isNull() || fileName.empty()) return false;
+platform::files::Result savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
+  using platform::files::Result;
+  if (fileName.empty()) return Result::failure(ENOENT);
+  if (formatCode < 0 || formatCode > 4 || picture.isNull()) return Result::failure(EINVAL);
   QByteArray data;
   if (formatCode == 0) {
     data = bmpFile(picture);
@@ -253,10 +218,16 @@ bool savePicture(const QImage& picture, const std::string& fileName, int formatC
       // runs of one colour, which every level packs about equally well.
       writer.setQuality(kFastPngQuality);
     }
-    if (!writer.write(indexed ? *indexed : rgb)) return false;
+    if (!writer.write(indexed ? *indexed : rgb)) return Result::failure(EINVAL);
   }
-  if (data.isEmpty()) return false;
-  return replaceFile(platform::text::toFileName(fileName), data);
+  // Every encoder refuses only pictures it cannot hold (too large for BMP or GIF).
+  if (data.isEmpty()) return Result::failure(EFBIG);
+  // Beside the file and renamed over it: a failure never leaves a
+  // half-written picture in place of a good one. Not forced to the disk: a
+  // picture is rewritten by every job, and waiting for the disk would cost
+  // more than the whole picture.
+  return platform::files::replaceFile(platform::text::toFileName(fileName), data.constData(),
+                                      static_cast<std::size_t>(data.size()));
 }
 
 }  // namespace graphics::internal

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/files/files.h"
+
 namespace graphics::internal {
 
 // A whole BMP file of a picture: 14-byte file header, 40-byte information
@@ -18,8 +20,10 @@ QByteArray bmpFile(const QImage& picture);
 QByteArray gifFile(const QImage& picture);
 
 // Writes the picture in the format of the code (0 BMP, 1 JPEG, 2 GIF, 3 TIFF,
-// 4 PNG) to a temporary file beside the named one, which replaces it only
-// when everything was written. False for any other code or any failure.
-bool savePicture(const QImage& picture, const std::string& fileName, int formatCode);
+// 4 PNG) beside the named file (a Windows-1252 name), which it replaces only
+// when everything was written. EINVAL for any other code, a null picture or
+// one the encoder refuses; EFBIG for one too large for its format; else what
+// writing the file gave.
+platform::files::Result savePicture(const QImage& picture, const std::string& fileName, int formatCode);
 
 }  // namespace graphics::internal

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cerrno>
 #include <string>
 
 #include "graphics/graphics.h"
@@ -162,6 +163,23 @@ TEST_F(Saving, ReplacesAnExistingFileWholeAndLeavesNothingElse) {
   // A file name in the program's code page: "Código" with ó as byte 0xF3.
   ASSERT_TRUE(graphics::GX_BITMAPSAVEFILE(bitmap, path("C\xF3" "digo.png"), 4));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(services.temp) + QString::fromUtf8("Código.png")));
+  graphics::GX_BITMAPRELEASE(bitmap);
+}
+
+// Each save leaves why it wrote nothing for the caller who must tell the
+// user: the system's error, the code's, or success.
+TEST_F(Saving, TheLastSaveTellsWhyItWroteNothing) {
+  Handle bitmap = samplePicture();
+  struct Case { std::string file; int code; int error; };
+  for (const Case& c : {Case{path("missing-folder/x.png"), 4, ENOENT}, Case{path("ok.png"), 4, 0},
+                        Case{path(std::string(300, 'n') + ".png"), 4, ENAMETOOLONG},
+                        Case{path("none.png"), 5, EINVAL}}) {
+    SCOPED_TRACE(c.file.substr(0, 60));
+    EXPECT_EQ(graphics::GX_BITMAPSAVEFILE(bitmap, c.file, c.code), c.error == 0);
+    EXPECT_EQ(graphics::lastSaveResult().error(), c.error);
+  }
+  EXPECT_FALSE(graphics::GX_BITMAPSAVEFILE(0, path("none.png"), 4));
+  EXPECT_EQ(graphics::lastSaveResult().error(), EBADF);
   graphics::GX_BITMAPRELEASE(bitmap);
 }
 
