@@ -90,7 +90,12 @@ void STARTPRINTPAGE() {
   if (j.preview_on.value_or(false)) {
     j.page_count = j.page_count.value_or(0) + 1;
     const std::string file = GETTEMPFOLDER() + pageFileName(j.job_stamp.value_or(""), *j.page_count);
-    j.current_dc = internal::TK_PRINTER_STARTPAGE_PREVIEW(j.printer_dc, file);
+    platform::files::Result created;
+    j.current_dc = internal::TK_PRINTER_STARTPAGE_PREVIEW(j.printer_dc, file, &created);
+    if (!created) {
+      *j.page_count -= 1;
+      internal::reportPageNotRecorded(file, created);
+    }
   } else {
     internal::TK_PRINTER_STARTPAGE(j.current_dc);
   }
@@ -99,17 +104,25 @@ void STARTPRINTPAGE() {
 void ENDPRINTPAGE() {
   TK_PROCEDURE("END PRINTPAGE");
   toolkit::PrintJobState& j = job();
-  if (j.preview_on.value_or(false))
-    internal::TK_PRINTER_ENDPAGE_PREVIEW(j.current_dc);
-  else
+  if (!j.preview_on.value_or(false)) {
     internal::TK_PRINTER_ENDPAGE(j.current_dc);
+    return;
+  }
+  // A page whose file could not be created has been reported already.
+  if (j.current_dc == 0) return;
+  const platform::files::Result written = internal::TK_PRINTER_ENDPAGE_PREVIEW(j.current_dc);
+  if (!written) {
+    const int page = j.page_count.value_or(1);
+    internal::reportPageNotRecorded(GETTEMPFOLDER() + pageFileName(j.job_stamp.value_or(""), page), written);
+    j.page_count = page - 1;
+  }
 }
 
 void ENDPRINTDOC() {
   TK_PROCEDURE("END PRINTDOC");
   toolkit::PrintJobState& j = job();
   if (j.preview_on.value_or(false)) {
-    if (showPreview) showPreview();
+    if (showPreview && j.page_count.value_or(0) > 0) showPreview();
   } else {
     internal::TK_PRINTER_ENDDOC(j.current_dc);
   }
@@ -147,17 +160,26 @@ std::optional<int> TK_PRINTER_ENDDOC(toolkit::DeviceHandle dc) {
 }
 
 toolkit::DeviceHandle TK_PRINTER_STARTPAGE_PREVIEW(toolkit::DeviceHandle reference,
-                                                   const std::string& file) {
+                                                   const std::string& file,
+                                                   platform::files::Result* outcome) {
   TK_PROCEDURE("_TK_PRINTER_STARTPAGE_PREVIEW");
   const int height = platform::gdi::GetDeviceCaps(reference, platform::gdi::VERTSIZE);
   const int width = platform::gdi::GetDeviceCaps(reference, platform::gdi::HORZSIZE);
   const platform::gdi::Rect frame{0, 0, width * 100, height * 100};
-  return platform::emf::CreateEnhMetaFileW(reference, file, &frame, "");
+  return platform::emf::CreateEnhMetaFileW(reference, file, &frame, "", outcome);
 }
 
-void TK_PRINTER_ENDPAGE_PREVIEW(toolkit::DeviceHandle dc) {
+platform::files::Result TK_PRINTER_ENDPAGE_PREVIEW(toolkit::DeviceHandle dc) {
   TK_PROCEDURE("_TK_PRINTER_ENDPAGE_PREVIEW");
-  platform::emf::DeleteEnhMetaFile(platform::emf::CloseEnhMetaFile(dc));
+  platform::files::Result written;
+  platform::emf::DeleteEnhMetaFile(platform::emf::CloseEnhMetaFile(dc, &written));
+  return written;
+}
+
+void reportPageNotRecorded(const std::string& file, const platform::files::Result& why) {
+  platform::messageBox(std::string(kPageNotRecorded) + "\r\n" + file + "\r\n" +
+                           platform::text::fromSystemText(why.reason()),
+                       kPageNotRecordedCaption, platform::BoxIcon::Stop);
 }
 
 void setShowPreview(ShowPreview entry) { showPreview = entry; }

@@ -7,10 +7,17 @@
 // folder, "<job_stamp>_tk_print_preview_<NNNN>.Emf", measured against the
 // printer's device context, and ENDPRINTDOC opens the preview. With preview
 // off, the pages go to the printer as they are drawn.
+//
+// A page that cannot be recorded (its file cannot be created, or cannot be
+// written whole: a full disk, a failed close) is not counted: the user is
+// told which file and why, no part of it is left in the temporary folder,
+// and the next page takes its number. A previewed job that recorded no page
+// opens no preview.
 
 #include <optional>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/system/services.h"
 #include "print/printer.h"
 #include "toolkit/sysdata.h"
@@ -19,6 +26,10 @@ namespace print {
 
 inline constexpr const char* kDefaultJobName = "TK Print System";
 inline constexpr const char* kPageFileInfix = "_tk_print_preview_";
+// The stop box of a page that was not recorded: this text, the page file and
+// the system's reason, one per line.
+inline constexpr const char* kPageNotRecorded = "Page Recording Failed!";
+inline constexpr const char* kPageNotRecordedCaption = "Error!";
 
 struct SelectPrinterOptions {
   std::string name{};
@@ -58,11 +69,18 @@ std::optional<int> TK_PRINTER_ENDPAGE(toolkit::DeviceHandle dc);
 std::optional<int> TK_PRINTER_ENDDOC(toolkit::DeviceHandle dc);
 
 // Creates a page file against reference (0: the screen) with the frame of
-// the reference's printable area; its recording context, 0 on failure.
+// the reference's printable area; its recording context, 0 on failure, when
+// outcome (if given) receives why.
 toolkit::DeviceHandle TK_PRINTER_STARTPAGE_PREVIEW(toolkit::DeviceHandle reference,
-                                                   const std::string& file);
-// Completes and closes a page file; the file stays on disk.
-void TK_PRINTER_ENDPAGE_PREVIEW(toolkit::DeviceHandle dc);
+                                                   const std::string& file,
+                                                   platform::files::Result* outcome = nullptr);
+// Completes and closes a page file; the file stays on disk. When it could
+// not be written whole it is removed, and the result says why.
+platform::files::Result TK_PRINTER_ENDPAGE_PREVIEW(toolkit::DeviceHandle dc);
+
+// The stop box that tells the user a page was not recorded: the page file
+// (a Windows-1252 name) and the system's reason.
+void reportPageNotRecorded(const std::string& file, const platform::files::Result& why);
 
 // The preview sits above the print engine: it installs its entry here, and
 // ENDPRINTDOC calls it in preview mode. Without one, nothing is shown.

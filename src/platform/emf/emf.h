@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
 
 namespace platform::emf {
@@ -36,14 +37,17 @@ struct EnhMetaHeader {
 // (0: the screen, 96 dpi). frame: the picture frame in 0.01 mm, stored as
 // given (null: computed from the bounds of what was drawn). file and
 // description are Windows-1252 texts. 0 when the file cannot be created or
-// reference is not a device context.
+// reference is not a device context; outcome, when given, receives why.
 Handle CreateEnhMetaFileW(Handle reference, const std::string& file, const gdi::Rect* frame,
-                          const std::string& description);
+                          const std::string& description, files::Result* outcome = nullptr);
 
 // Completes the file of a recording context and ends the context. Returns a
 // metafile handle of the finished file (free it with DeleteEnhMetaFile), 0
-// when dc is not a recording context or the file could not be written.
-Handle CloseEnhMetaFile(Handle dc);
+// when dc is not a recording context or the file could not be written
+// whole (a failed or short write, a failed close), in which case the file
+// is removed; outcome, when given, receives why. A recording context
+// deleted without this call completes its file the same way.
+Handle CloseEnhMetaFile(Handle dc, files::Result* outcome = nullptr);
 
 // Opens a metafile from a file (a Windows-1252 name) or from bytes in
 // memory. 0 when it cannot be read or does not start with a valid header.

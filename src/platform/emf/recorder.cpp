@@ -2,10 +2,6 @@
 // libUEMF) in memory; the file, created exclusively when recording starts,
 // receives the complete metafile when the recording is closed.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <uemf.h>
 
 #include <QFontMetrics>
@@ -26,6 +22,7 @@
 #include "platform/emf/emf.h"
 #include "platform/emf/format.h"
 #include "platform/emf/internal.h"
+#include "platform/files/files.h"
 #include "platform/gdi/painter_dc.h"
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
@@ -39,34 +36,6 @@ using gdi::LogFont;
 using gdi::LogPen;
 using gdi::Point;
 using gdi::Rect;
-
-// Owns a file descriptor.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 U_RECTL rectl(const Rect& r) { return U_RECTL{r.left, r.top, r.right, r.bottom}; }
 U_POINTL pointl(int x, int y) { return U_POINTL{x, y}; }
@@ -98,9 +67,13 @@ struct Box {
 
 class Recorder final : public gdi::DeviceContext {
  public:
-  Recorder(int fd, const gdi::DeviceCaps& caps, std::optional<Rect> frame,
+  Recorder(files::File file, std::string path, const gdi::DeviceCaps& caps, std::optional<Rect> frame,
            std::u16string description)
-      : fd_(fd), caps_(caps), frame_(frame), description_(std::move(description)) {}
+      : file_(std::move(file)),
+        path_(std::move(path)),
+        caps_(caps),
+        frame_(frame),
+        description_(std::move(description)) {}
 
   ~Recorder() override {
     // A context deleted without being closed still leaves a complete file.
@@ -108,8 +81,11 @@ class Recorder final : public gdi::DeviceContext {
   }
 
   // Writes the header, the records and EMR_EOF; returns the bytes written,
-  // empty on failure.
+  // empty on failure, when the file is removed: a page that is not whole is
+  // not left behind to be shown.
   std::vector<std::uint8_t> finish();
+  // Why finish() wrote nothing.
+  const files::Result& result() const { return result_; }
 
   const gdi::DeviceCaps& caps() const override { return caps_; }
 
@@ -448,7 +424,12 @@ class Recorder final : public gdi::DeviceContext {
   bool picture_(const Rect& box, const QImage& picture, const Rect& source, std::uint32_t rop,
                 std::optional<ColorRef> transparent);
 
-  UniqueFd fd_;
+  // Gives up the file: it is closed and removed.
+  void fail(const files::Result& why);
+
+  files::File file_;
+  std::string path_;
+  files::Result result_;
   gdi::DeviceCaps caps_;
   std::optional<Rect> frame_;
   std::u16string description_;
@@ -634,7 +615,7 @@ std::vector<std::uint8_t> Recorder::finish() {
   if (!header || !eof || failed_) {
     std::free(header);
     std::free(eof);
-    fd_.reset();
+    fail(files::Result::failure(ENOMEM));  // a record could not be built
     return {};
   }
   std::uint32_t headerSize, eofSize;
@@ -656,12 +637,24 @@ std::vector<std::uint8_t> Recorder::finish() {
   std::memcpy(file.data() + 56, &handles, 2);
   if (headerSize >= format::kHeaderSize) std::memcpy(file.data() + 100, &micrometres, 8);
 
-  const bool written = fd_.get() >= 0 && writeAll(fd_.get(), file.data(), file.size());
-  fd_.reset();
   records_.clear();
   records_.shrink_to_fit();
-  if (!written) return {};
+  files::Result written = file_.write(file.data(), file.size());
+  const files::Result closed = file_.close();
+  if (written.ok()) written = closed;
+  if (!written) {
+    fail(written);
+    return {};
+  }
   return file;
+}
+
+void Recorder::fail(const files::Result& why) {
+  result_ = why;
+  file_.close();
+  files::removeFile(path_);
+  records_.clear();
+  records_.shrink_to_fit();
 }
 
 gdi::DeviceCaps screenCaps() {
@@ -678,22 +671,28 @@ gdi::DeviceCaps screenCaps() {
 }  // namespace
 
 Handle CreateEnhMetaFileW(Handle reference, const std::string& file, const gdi::Rect* frame,
-                          const std::string& description) {
+                          const std::string& description, files::Result* outcome) {
+  files::Result ignored;
+  files::Result& result = outcome ? *outcome : ignored;
   gdi::DeviceCaps caps;
   if (reference != 0) {
     const gdi::DeviceContext* ref = gdi::deviceContext(reference);
-    if (!ref) return 0;
+    if (!ref) {
+      result = files::Result::failure(EBADF);
+      return 0;
+    }
     caps = ref->caps();
   } else {
     caps = screenCaps();
   }
-  if (file.empty()) return 0;
-  const std::string path = text::toFileName(file);
-  // Exclusive: never an existing file, never through a symbolic link.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        S_IRUSR | S_IWUSR);
-  if (fd < 0) return 0;
-  ::fchmod(fd, S_IRUSR | S_IWUSR);  // whatever the umask says
+  if (file.empty()) {
+    result = files::Result::failure(ENOENT);
+    return 0;
+  }
+  std::string path = text::toFileName(file);
+  files::File created;
+  result = files::createExclusive(path, files::Access::OwnerOnly, created);
+  if (!result) return 0;
 
   // A description is stored with its terminating zeros; an empty one is none.
   std::u16string desc;
@@ -704,16 +703,23 @@ Handle CreateEnhMetaFileW(Handle reference, const std::string& file, const gdi::
   }
   std::optional<Rect> given;
   if (frame) given = *frame;
-  auto recorder = std::make_unique<Recorder>(fd, caps, given, std::move(desc));
+  auto recorder = std::make_unique<Recorder>(std::move(created), path, caps, given, std::move(desc));
   const Handle dc = gdi::adoptDeviceContext(std::move(recorder));
-  if (dc == 0) ::unlink(path.c_str());
+  if (dc == 0) {
+    files::removeFile(path);
+    result = files::Result::failure(ENOMEM);
+  }
   return dc;
 }
 
-Handle CloseEnhMetaFile(Handle dc) {
+Handle CloseEnhMetaFile(Handle dc, files::Result* outcome) {
   auto* recorder = dynamic_cast<Recorder*>(gdi::deviceContext(dc));
-  if (!recorder) return 0;
+  if (!recorder) {
+    if (outcome) *outcome = files::Result::failure(EBADF);
+    return 0;
+  }
   std::vector<std::uint8_t> file = recorder->finish();
+  if (outcome) *outcome = recorder->result();
   gdi::DeleteDC(dc);
   if (file.empty()) return 0;
   return internal::registerMetaFile(std::move(file));

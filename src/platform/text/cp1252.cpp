@@ -80,4 +80,12 @@ std::string toFileName(std::string_view cp1252) {
   return toQString(cp1252).toUtf8().toStdString();
 }
 
+std::string fromFileName(std::string_view path) {
+  return fromQString(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string fromSystemText(std::string_view text) {
+  return fromQString(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 }  // namespace platform::text

@@ -39,5 +39,12 @@ std::string trim(std::string_view text);
 
 // A path for the file system: file names are UTF-8 there.
 std::string toFileName(std::string_view cp1252);
+// A path of the file system as a Windows-1252 text (characters the code
+// page cannot hold become '?').
+std::string fromFileName(std::string_view path);
+
+// A text of the system in the locale's encoding (UTF-8 here), such as the
+// reason for an error, as a Windows-1252 text.
+std::string fromSystemText(std::string_view text);
 
 }  // namespace platform::text

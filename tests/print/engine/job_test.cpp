@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -15,7 +16,10 @@
 #include "platform/gdi/gdi.h"
 #include "print/job.h"
 #include "print/primitives.h"
+#include "platform/text/cp1252.h"
 #include "print/texts.h"
+#include "support/failing_folders.h"
+#include "support/label_sheet_scene.h"
 
 namespace {
 
@@ -51,6 +55,11 @@ class PrintJob : public WithQueues {
     emf::EnhMetaHeader h;
     EXPECT_TRUE(mf && emf::GetEnhMetaFileHeader(mf.get(), h)) << file;
     return h;
+  }
+  // The stop box of a page that was not recorded.
+  static std::string pageNotRecorded(const std::string& file, int error) {
+    return std::string(print::kPageNotRecorded) + "\r\n" + file + "\r\n" +
+           platform::text::fromSystemText(std::strerror(error));
   }
   static void print(double row, const std::string& text) {
     print::PrintArgs args;
@@ -210,20 +219,61 @@ TEST_F(PrintJob, WithoutAPrinterThePageIsStillRecordedAgainstTheScreen) {
   EXPECT_EQ(services.boxes.size(), 1u);
 }
 
-TEST_F(PrintJob, APageFileThatCannotBeCreatedStillCounts) {
+TEST_F(PrintJob, APageFileThatCannotBeCreatedIsReportedAndNotCounted) {
   services.temp += "missing-folder/";
   select(kBorderless300);
+  const std::size_t boxesBefore = services.boxes.size();
   print::STARTPRINTDOC();
   for (int page = 1; page <= 2; ++page) {
     print::STARTPRINTPAGE();
     EXPECT_EQ(job().current_dc, 0);
     print(30, "lost");
     print::ENDPRINTPAGE();
+    EXPECT_EQ(job().page_count, 0);
+    // Each page is told once, under the number it would have had.
+    ASSERT_EQ(services.boxes.size(), boxesBefore + static_cast<std::size_t>(page));
+    EXPECT_EQ(services.boxes.back().text, pageNotRecorded(pageFile(1), ENOENT));
   }
-  EXPECT_EQ(job().page_count, 2);
+  print::ENDPRINTDOC();
+  EXPECT_EQ(previewCalls, 0);  // nothing to show
+}
+
+// A full temporary folder: the label sheet's page (its fourteen pictures
+// make it far larger than the room left) cannot be written whole.
+TEST_F(PrintJob, APageThatCannotBeWrittenWholeIsReportedRemovedAndNotCounted) {
+  struct RestoreTemp {
+    std::string& temp;
+    const std::string own;
+    ~RestoreTemp() { temp = own; }
+  } restore{services.temp, services.temp};
+  testing_support::FullFolder full(restore.own, "full", 64 * 1024);
+  full.record();
+  services.temp = full.path();
+  select("NoSuchQueue");  // recorded against the screen
+  const std::size_t boxesBefore = services.boxes.size();
+  print::STARTPRINTDOC();
+  print::STARTPRINTPAGE();
+  ASSERT_NE(job().current_dc, 0);
+  testing_support::drawLabelSheet(job().current_dc, kData + "/print/label_barcode.png");
+  print::ENDPRINTPAGE();
+
+  ASSERT_EQ(services.boxes.size(), boxesBefore + 1);
+  EXPECT_EQ(services.boxes.back().text, pageNotRecorded(pageFile(1), full.expectedError()));
+  EXPECT_EQ(services.boxes.back().title, "Error!");
+  EXPECT_EQ(services.boxes.back().icon, platform::BoxIcon::Stop);
+  EXPECT_EQ(job().page_count, 0);
+  EXPECT_TRUE(fs::is_empty(full.path())) << "an incomplete page file was left behind";
+
+  // A page that fits is recorded under the number the lost one had.
+  print::STARTPRINTPAGE();
+  print(30, "small page");
+  print::ENDPRINTPAGE();
+  EXPECT_EQ(job().page_count, 1);
+  EXPECT_EQ(services.boxes.size(), boxesBefore + 1);
+  EXPECT_GT(header(pageFile(1)).records, 2u);
   print::ENDPRINTDOC();
   EXPECT_EQ(previewCalls, 1);
-  EXPECT_TRUE(services.boxes.empty());
+  fs::remove(pageFile(1));
 }
 
 TEST_F(PrintJob, DirectPrintingWithoutAPrinterDoesNothingAndSaysNothingMore) {
