@@ -1,11 +1,8 @@
 #include "errors/log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 
+#include "platform/files/files.h"
 #include "platform/text/cp1252.h"
 
 namespace errors {
@@ -20,60 +17,30 @@ constexpr std::string_view kStyle =
     "color: #cc0000;font-size: 110%;}.normaltext{font-family: sans-serif;font-size: 100%;"
     "color: #000000;font-weight: normal;text-transform: none;text-decoration: none;}</style>";
 
-HtmlLogFile openFile(const std::string& fileName, int flags) {
-  const std::string path = platform::text::toFileName(fileName);
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  return HtmlLogFile(descriptor);
+HtmlLogFile openToAppend(const std::string& fileName) {
+  platform::files::File file;
+  platform::files::openToAppend(platform::text::toFileName(fileName), file);
+  return HtmlLogFile(std::move(file));
 }
 
 }  // namespace
 
-HtmlLogFile& HtmlLogFile::operator=(HtmlLogFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    descriptor_ = other.descriptor_;
-    other.descriptor_ = -1;
-  }
-  return *this;
-}
-
-void HtmlLogFile::write(std::string_view bytes) {
-  while (isOpen() && !bytes.empty()) {
-    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // a full disk or a lost device: the log is best effort
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-void HtmlLogFile::close() {
-  if (isOpen()) {
-    ::close(descriptor_);
-    descriptor_ = -1;
-  }
-}
-
 HtmlLogFile HTML_INI(const std::string& fileName, const std::string& title) {
-  HtmlLogFile log = openFile(fileName, O_WRONLY | O_CREAT | O_TRUNC);
   const std::string shownTitle = htmlEscape(title);
   std::string head;
   head.append("<HTML><HEAD><TITLE>").append(shownTitle).append("</TITLE></HEAD>");
   head.append(kStyle).append("<BODY>").append(kLineEnd);
   head.append("<H1 Align=Center>").append(shownTitle).append("</H1><BR>").append(kLineEnd);
-  log.write(head);
-  return log;
+  // The head appears whole or not at all; what follows is appended.
+  if (!platform::files::replaceFile(platform::text::toFileName(fileName), head)) return {};
+  return openToAppend(fileName);
 }
 
 HtmlLogFile HTML_ERRORLOG() {
   std::error_code ignored;
   if (std::filesystem::exists(kErrorLogName, ignored)) {
     // Appending only: what earlier runs wrote is never touched.
-    return openFile(kErrorLogName, O_WRONLY | O_APPEND);
+    return openToAppend(kErrorLogName);
   }
   HtmlLogFile log = HTML_INI(kErrorLogName, kErrorLogTitle);
   HTML_LINE(log);

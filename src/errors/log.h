@@ -5,6 +5,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/files/files.h"
 
 namespace errors {
 
@@ -17,30 +20,25 @@ inline constexpr const char* kErrorLogTitle = "TK Errorlog File";
 class HtmlLogFile {
  public:
   HtmlLogFile() = default;
-  explicit HtmlLogFile(int descriptor) : descriptor_(descriptor) {}
-  ~HtmlLogFile() { close(); }
-  HtmlLogFile(HtmlLogFile&& other) noexcept : descriptor_(other.descriptor_) {
-    other.descriptor_ = -1;
-  }
-  HtmlLogFile& operator=(HtmlLogFile&& other) noexcept;
-  HtmlLogFile(const HtmlLogFile&) = delete;
-  HtmlLogFile& operator=(const HtmlLogFile&) = delete;
+  explicit HtmlLogFile(platform::files::File file) : file_(std::move(file)) {}
 
-  bool isOpen() const { return descriptor_ >= 0; }
-  // Writes the bytes as they are (nothing when the file is not open).
-  void write(std::string_view bytes);
-  void close();
+  bool isOpen() const { return file_.isOpen(); }
+  // Writes the bytes as they are (nothing when the file is not open). The
+  // log is the last word of a program that is ending: a write that fails
+  // is not reported.
+  void write(std::string_view bytes) { file_.write(bytes); }
+  void close() { file_.close(); }
 
  private:
-  int descriptor_ = -1;
+  platform::files::File file_;
 };
 
 // Opens "ErrorLog.Htm" in the current folder for appending; a file that does
 // not exist yet is created with its head (HTML_INI, then a separator).
 HtmlLogFile HTML_ERRORLOG();
 
-// Creates or truncates the file (a Windows-1252 name) and writes the first
-// two lines of the head with the title.
+// Creates or replaces the file (a Windows-1252 name) with the first two
+// lines of the head with the title, and opens it for appending.
 HtmlLogFile HTML_INI(const std::string& fileName, const std::string& title);
 
 // A text line: the text without its trailing blanks, then "<BR>" CR LF.
