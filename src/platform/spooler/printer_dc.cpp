@@ -1,10 +1,6 @@
 #include "platform/spooler/printer_dc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QFile>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -14,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/files/files.h"
 #include "platform/spooler/spool_job.h"
 #include "platform/spooler/spooler.h"
 #include "platform/system/services.h"
@@ -25,22 +22,45 @@ namespace internal {
 namespace {
 
 // A new, empty, owner-only file in the temporary folder, never an existing
-// file and never through a symbolic link; its path and an open descriptor.
-std::pair<std::string, int> createTemporaryPdf() {
+// file and never through a symbolic link; its path, or "" when none could
+// be made.
+std::string createTemporaryPdf(files::File& file) {
   const std::string folder = platform::services().tempFolder();
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[40];
     std::snprintf(name, sizeof name, "labelsheet-print-%08x.pdf", QRandomGenerator::system()->generate());
     std::string path = folder + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0) {
-      ::fchmod(fd, S_IRUSR | S_IWUSR);  // whatever the umask says
-      return {path, fd};
-    }
-    if (errno != EEXIST) break;
+    const files::Result created = files::createExclusive(path, files::Access::OwnerOnly, file);
+    if (created) return path;
+    if (created.error() != EEXIST) break;
   }
-  return {std::string(), -1};
+  return {};
 }
+
+// The document's file as the device that the PDF writer writes to. Once a
+// write has failed every later one fails too, and finish() reports it.
+class DocumentFile final : public QIODevice {
+ public:
+  explicit DocumentFile(files::File file) : file_(std::move(file)) { open(QIODevice::WriteOnly); }
+
+  // Closes the file: the first failed write, or the close's own result.
+  files::Result finish() {
+    QIODevice::close();
+    const files::Result closed = file_.close();
+    return failed_.ok() ? closed : failed_;
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (failed_.ok()) failed_ = file_.write(data, static_cast<std::size_t>(size));
+    return failed_.ok() ? size : -1;
+  }
+
+ private:
+  files::File file_;
+  files::Result failed_;
+};
 
 // The PDF page: the whole sheet, at the printer's resolution, no margins.
 QPageLayout sheetLayout(const gdi::DeviceCaps& caps) {
@@ -58,14 +78,14 @@ QPageLayout sheetLayout(const gdi::DeviceCaps& caps) {
 struct PrinterDC::Document {
   std::unique_ptr<SpoolJob> job;
   std::string path;
-  QFile file;
+  std::unique_ptr<DocumentFile> file;
   std::unique_ptr<QPdfWriter> writer;
   int pages = 0;
 
   ~Document() {
     writer.reset();
-    file.close();
-    if (!path.empty()) ::unlink(path.c_str());
+    file.reset();
+    if (!path.empty()) files::removeFile(path);
   }
 };
 
@@ -84,17 +104,14 @@ std::string PrinterDC::documentPath() const { return document_ ? document_->path
 int PrinterDC::startDoc(const std::string& docName) {
   if (document_) return 0;
   auto document = std::make_unique<Document>();
-  auto [path, fd] = createTemporaryPdf();
-  if (fd < 0) return 0;
-  document->path = std::move(path);
-  if (!document->file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return 0;
-  }
+  files::File file;
+  document->path = createTemporaryPdf(file);
+  if (document->path.empty()) return 0;
+  document->file = std::make_unique<DocumentFile>(std::move(file));
   document->job = SpoolJob::create(target_, settings_, docName);
   if (!document->job) return 0;
 
-  document->writer = std::make_unique<QPdfWriter>(&document->file);
+  document->writer = std::make_unique<QPdfWriter>(document->file.get());
   document->writer->setResolution(caps().logPixelsX);
   document->writer->setCreator(QStringLiteral("labelsheet"));
   document->writer->setTitle(text::toQString(docName));
@@ -130,9 +147,8 @@ int PrinterDC::endDoc() {
   }
   retarget(nullptr);  // ending the painter completes the PDF
   document->writer.reset();
-  const bool written = document->file.flush() && document->file.error() == QFileDevice::NoError;
-  document->file.close();
-  if (!written) return 0;
+  // A document that did not reach its file whole is not printed.
+  if (!document->file->finish()) return 0;
   return document->job->send(document->path) ? 1 : 0;
 }
 

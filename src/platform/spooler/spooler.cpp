@@ -3,20 +3,19 @@
 #include "platform/spooler/spool_job.h"
 
 #include <cups/cups.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 
-#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <new>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/text/cp1252.h"
 
 namespace platform::spooler {
@@ -432,37 +431,17 @@ int nextBuiltinJob() {
 }
 
 // Copies the document into the built-in printer's folder under a new name,
-// never replacing a file that is there.
+// never replacing a file that is there; the copy appears whole or not at all.
 bool printToFolder(const std::string& pdfPath) {
   const QString folder = QString::fromStdString(builtinPrinterFolder());
   if (!QDir().mkpath(folder)) return false;
-  std::ifstream in(pdfPath, std::ios::binary);
-  if (!in) return false;
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   for (int n = 1; n < 1000; ++n) {
-    QString name = folder + QStringLiteral("/labelsheet-") + stamp +
-                   (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".pdf");
-    int fd = ::open(name.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    std::array<char, 65536> buffer;
-    bool ok = true;
-    while (ok && in) {
-      in.read(buffer.data(), buffer.size());
-      std::streamsize got = in.gcount();
-      for (std::streamsize done = 0; ok && done < got;) {
-        ssize_t w = ::write(fd, buffer.data() + done, static_cast<std::size_t>(got - done));
-        if (w <= 0) ok = false; else done += w;
-      }
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-      ::unlink(name.toUtf8().constData());
-      return false;
-    }
-    return true;
+    const QString name = folder + QStringLiteral("/labelsheet-") + stamp +
+                         (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".pdf");
+    const files::Result copied =
+        files::copyFile(pdfPath, name.toUtf8().toStdString(), files::Existing::Keep);
+    if (copied.error() != EEXIST) return copied.ok();
   }
   return false;
 }
