@@ -6,6 +6,16 @@ namespace app {
 
 inline constexpr const char* kBarcodeImageFile = "BarCode.png";
 
-void CREATEBARCODEPNG();
+// The stop box of a picture that could not be written: this text, the
+// picture's full path and the system's reason, one per line.
+inline constexpr const char* kBarcodeImageNotWritten =
+    "No se pudo escribir la imagen del c\xF3" "digo de barras:";
+
+// Writes the picture. False when it could not be written (a folder that
+// cannot be written, a full disk): the user has been told which file and
+// why, and the label job must not go on to print labels without barcodes.
+// A code that Code 39 cannot carry is not such a failure: the barcode
+// function has told the user, and the sheet goes on without pictures.
+bool CREATEBARCODEPNG();
 
 }  // namespace app

@@ -56,7 +56,8 @@ void barcodeImage(double row, double col) {
 void IMPRIME() {
   TK_PROCEDURE("IMPRIME");
   preview::installPreview();
-  CREATEBARCODEPNG();
+  // Without its picture the sheet would print labels without barcodes.
+  if (!CREATEBARCODEPNG()) return;
 
   TK_LINE();
   print::SELECTPRINTER({.name = print::GETDEFAULTPRINTER(),

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLineEdit>
 
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 
 #include "app/barcode_image_job.h"
 #include "app/main_window.h"
+#include "platform/text/cp1252.h"
 #include "readers.h"
+#include "support/failing_folders.h"
 #include "toolkit_testing.h"
 
 namespace {
@@ -83,6 +86,32 @@ TEST_F(BarcodeImageJob, ACodeCode39CannotCarryShowsTheBoxAndLeavesNoPicture) {
   EXPECT_EQ(services.boxes[0].text, "Type CODE39\r\nCode 12#\r\nError  1");
   EXPECT_EQ(services.boxes[0].title, "");
   EXPECT_EQ(services.boxes[0].icon, platform::BoxIcon::Information);
+}
+
+// Run from a folder that cannot be written, which holds the picture of an
+// earlier code: the user is told where and why, and the job is to stop.
+TEST_F(BarcodeImageJob, AFolderThatCannotBeWrittenIsReportedWithThePathAndTheReason) {
+  const std::string earlier = "the picture of an earlier code";
+  testing_support::ReadOnlyFolder folder(services.temp, "read-only", {{app::kBarcodeImageFile, earlier}});
+  folder.record();
+  fs::current_path(folder.path());
+  typeCode("AB12");
+  EXPECT_FALSE(app::CREATEBARCODEPNG());
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].text, std::string(app::kBarcodeImageNotWritten) + "\r\n" + folder.path() +
+                                        app::kBarcodeImageFile + "\r\n" +
+                                        platform::text::fromSystemText(std::strerror(folder.expectedError())));
+  EXPECT_EQ(services.boxes[0].title, "");
+  EXPECT_EQ(services.boxes[0].icon, platform::BoxIcon::Stop);
+  EXPECT_EQ(testing_support::readFileBytes(folder.path() + app::kBarcodeImageFile), earlier);
+  fs::current_path(services.temp);
+}
+
+TEST_F(BarcodeImageJob, APictureWrittenOrACodeRefusedLetsTheJobGoOn) {
+  typeCode("AB12");
+  EXPECT_TRUE(app::CREATEBARCODEPNG());
+  typeCode("12#");
+  EXPECT_TRUE(app::CREATEBARCODEPNG());  // the sheet goes on without pictures
 }
 
 TEST_F(BarcodeImageJob, TheSecondRunReplacesTheFirstPicture) {

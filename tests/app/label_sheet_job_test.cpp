@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include "app/barcode_image_job.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
 #include "platform/emf/emf.h"
@@ -17,6 +18,7 @@
 #include "print/job.h"
 #include "print/texts.h"
 #include "readers.h"
+#include "support/failing_folders.h"
 #include "support/private_cupsd.h"
 #include "toolkit_testing.h"
 
@@ -183,6 +185,27 @@ TEST_F(LabelSheetJob, WithoutAUsablePrinterTheUserSeesOneBoxAndThePageStays) {
     EXPECT_TRUE(fs::exists(pageFile()));  // recorded, and left for no preview
     EXPECT_FALSE(toolkit::ISWINDOWDEFINED("_TK_PRINTER_SHOWPREVIEW"));
   }
+}
+
+// Run from a folder that cannot be written: the barcode picture cannot be
+// made, the user is told, and no sheet of labels without barcodes is
+// recorded (nor printed from the old picture the folder holds).
+TEST_F(LabelSheetJob, RunFromAFolderThatCannotBeWrittenTheJobStopsBeforeAnyPage) {
+  testing_support::ReadOnlyFolder folder(services.temp, "read-only",
+                                         {{app::kBarcodeImageFile, "an earlier picture"}});
+  folder.record();
+  fs::current_path(folder.path());
+  typeInto("DESC", "Caja");
+  typeInto("COD", "42");
+  app::IMPRIME();
+  fs::current_path(services.temp);
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].icon, platform::BoxIcon::Stop);
+  EXPECT_EQ(services.boxes[0].text.rfind(app::kBarcodeImageNotWritten, 0), 0u) << services.boxes[0].text;
+  EXPECT_EQ(job().page_count, std::nullopt);
+  EXPECT_EQ(job().printer_name, "");
+  for (const auto& entry : fs::directory_iterator(services.temp))
+    EXPECT_EQ(entry.path().filename(), "read-only") << "the job recorded " << entry.path();
 }
 
 TEST_F(LabelSheetJob, ThePrintersOwnCopiesAndCollateStayInForce) {
