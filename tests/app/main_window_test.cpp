@@ -225,6 +225,9 @@ struct WayOut {
   bool asks;  // the Escape question is shown (and answered Yes)
 };
 
+// A row is listed and reported by its name.
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.what; }
+
 class WaysOut : public MainWindow, public ::testing::WithParamInterface<WayOut> {
  public:
   void Act() { GetParam().act(*this); }

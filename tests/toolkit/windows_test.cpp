@@ -335,6 +335,9 @@ struct Misuse {
   const char* box;  // the regular expression the stop box's text must match
 };
 
+// A row is listed and reported by its name.
+void PrintTo(const Misuse& misuse, std::ostream* out) { *out << misuse.what; }
+
 class ToolkitMisuse : public ToolkitTest, public ::testing::WithParamInterface<Misuse> {};
 
 TEST_P(ToolkitMisuse, EndsTheProgramThroughTheToolkitsErrorWithItsText) {

@@ -40,5 +40,5 @@ QImage recordThenPlay(int width, int height, int dpi, const gdi_testing::Scene& 
 }  // namespace
 
 namespace gdi_testing {
-INSTANTIATE_TEST_SUITE_P(Emf, CrossBackend, ::testing::Values(Backend{"emf", recordThenPlay}));
+INSTANTIATE_TEST_SUITE_P(Emf, CrossBackend, ::testing::Values(Backend{"emf", recordThenPlay}), backendName);
 }  // namespace gdi_testing

@@ -4,7 +4,8 @@
 // and turns what was drawn into an image. Another backend joins by
 // instantiating the CrossBackend suite with its own row:
 //
-//   INSTANTIATE_TEST_SUITE_P(Emf, CrossBackend, ::testing::Values(Backend{"emf", render}));
+//   INSTANTIATE_TEST_SUITE_P(Emf, CrossBackend, ::testing::Values(Backend{"emf", render}),
+//                            backendName);
 //
 // linking the target gdi_cross_backend_cases.
 
@@ -42,6 +43,9 @@ struct Backend {
 std::vector<QImage> renderings(const Backend& backend, int width, int height, int dpi, const Scene& scene);
 
 inline std::ostream& operator<<(std::ostream& out, const Backend& b) { return out << b.name; }
+
+// Each row's tests are named after its backend, so that one can be run alone.
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }
 
 // The capabilities of a page of width x height pixels at dpi.
 platform::gdi::DeviceCaps pageCaps(int width, int height, int dpi);

@@ -2,8 +2,7 @@
 
 namespace gdi_testing {
 
-INSTANTIATE_TEST_SUITE_P(Standard, CrossBackend, ::testing::ValuesIn(standardBackends()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Standard, CrossBackend, ::testing::ValuesIn(standardBackends()), backendName);
 
 }  // namespace gdi_testing
 
