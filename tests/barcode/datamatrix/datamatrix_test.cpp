@@ -134,6 +134,9 @@ struct SizeCase {
   int side;
   int dataCodewords;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.side << " x " << c.side << ", " << c.dataCodewords << " data codewords";
+}
 
 const std::vector<SizeCase> kSizes = {
     {10, 3},     {12, 5},     {14, 8},     {16, 12},    {18, 18},    {20, 22},

@@ -196,6 +196,7 @@ struct RoundTripCase {
   std::string text;
   std::vector<int> modes;  // mode codewords the stream must hold
 };
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<RoundTripCase> kRoundTrips = {
     {"empty", "", {}},
