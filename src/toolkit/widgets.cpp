@@ -2,16 +2,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
@@ -257,6 +262,51 @@ QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const 
     if (uppercase_) c = QChar(platform::text::toUnicode(platform::text::toUpper(*byte)));
   }
   return Acceptable;
+}
+
+TextBoxWidget::TextBoxWidget(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, &TextBoxWidget::placeTextFromTop);
+  placeTextFromTop();
+}
+
+void TextBoxWidget::placeTextFromTop() {
+  const QFontMetrics metrics(font());
+  // How far the accents of capitals rise above the font's ascent.
+  static const QString kAccentedCapitals = QStringLiteral(
+      "\u00c0\u00c1\u00c2\u00c3\u00c4\u00c5\u00c8\u00c9\u00ca\u00cb\u00cc\u00cd\u00ce\u00cf"
+      "\u00d1\u00d2\u00d3\u00d4\u00d5\u00d6\u00d9\u00da\u00db\u00dc\u00dd\u0160\u017d\u0178");
+  const int accents = std::max(0, -metrics.tightBoundingRect(kAccentedCapitals).top() - metrics.ascent());
+  // Qt centres a line as high as the text's glyphs (at least the font's
+  // line) in the room the text margins leave, and clips the text to that
+  // room: the room's height is chosen so that the line's top lies the
+  // accents' height below the box's top, whatever the text. The room may
+  // end below the box; what falls there is cut off, as in a short edit box.
+  const int line = std::max(metrics.boundingRect(text()).height(), metrics.height());
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const int box = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).height();
+  const int room = line + 2 * accents;
+  if (textMargins().bottom() != box - room) setTextMargins(0, 0, 0, box - room);
+}
+
+void TextBoxWidget::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  // What falls below the box onto its frame is cut off: the frame again.
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  QPainter painter(this);
+  painter.setClipRegion(QRegion(rect()) - style()->subElementRect(QStyle::SE_LineEditContents, &option, this));
+  style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, this);
+}
+
+void TextBoxWidget::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  placeTextFromTop();
+}
+
+void TextBoxWidget::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) placeTextFromTop();
 }
 
 void TextBoxWidget::keyPressEvent(QKeyEvent* event) {

@@ -127,13 +127,24 @@ class Cp1252Validator : public QValidator {
   bool uppercase_;
 };
 
+// Its text lies as in the platform's edit boxes: from the top of the box,
+// the accents of capitals included, and what does not fit is cut off at the
+// bottom. (Qt centres the line of the font's ascent and descent, which the
+// accents of capitals exceed: a 14-point Tahoma in a 24-pixel box loses the
+// tilde of an N.)
 class TextBoxWidget : public QLineEdit {
  public:
-  using QLineEdit::QLineEdit;
+  explicit TextBoxWidget(QWidget* parent);
   std::function<void()> onEnter;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void placeTextFromTop();
 };
 
 // A push button becomes its window's default button when it takes the focus,

@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -188,6 +190,87 @@ TEST_F(Controls, AnImageControlOwnsItsBitmapTakesItsSizeAndReportsAClick) {
   EXPECT_EQ(tk::GETPROPERTY("W", "Picture", "ToolTip").text(), "A picture");
   tki::releaseAll();
   EXPECT_FALSE(platform::gdi::GetObjectW(second, info)) << "released with its control";
+}
+
+// A text box as the main window's: the window's 14-point Tahoma in a box
+// 24 pixels high, typed into as a user types.
+class TextBoxPicture : public Controls {
+ protected:
+  void SetUp() override {
+    Controls::SetUp();
+    tki::DEFINETEXTBOX({.name = "Desc", .col = 130, .row = 40, .width = 440, .height = 24, .uppercase = true});
+    tki::ENDWINDOW();
+    show({"W"});
+  }
+  QImage shown(const QString& typed) {
+    box("Desc")->clear();
+    type(box("Desc"), typed);
+    box("Desc")->deselect();
+    box("Desc")->clearFocus();  // no caret in the picture
+    return box("Desc")->grab().toImage();
+  }
+  static bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+  // The ink of the first letter: the first run of columns with ink inside
+  // the frame, and the rows its ink spans.
+  static QRect firstLetter(const QImage& image) {
+    QRect letter;
+    for (int x = 1; x < image.width() - 1; ++x) {
+      QRect column;
+      for (int y = 1; y < image.height() - 1; ++y)
+        if (ink(image, x, y)) column |= QRect(x, y, 1, 1);
+      if (column.isNull() && !letter.isNull()) break;
+      letter |= column;
+    }
+    return letter;
+  }
+  static int inkIn(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) count += ink(image, x, y) ? 1 : 0;
+    return count;
+  }
+};
+
+// The accent of a capital is the ink above the plain capital. In the box it
+// is all there, as much of it as the letter has when nothing cuts it off.
+TEST_F(TextBoxPicture, ShowsTheAccentsOfCapitalsWhole) {
+  struct Case { QString typed, plain; };
+  for (const Case& c : {Case{QStringLiteral("\u00f1"), QStringLiteral("n")},
+                        Case{QStringLiteral("\u00fa"), QStringLiteral("u")}}) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const QImage plain = shown(c.plain), accented = shown(c.typed);
+    const QRect capital = firstLetter(plain);
+    ASSERT_FALSE(capital.isNull());
+    const QRect above(capital.left(), 1, capital.width(), capital.top() - 1);
+    EXPECT_EQ(inkIn(plain, above), 0);
+    EXPECT_EQ(inkIn(accented, capital), inkIn(plain, capital)) << "the capital itself is whole";
+
+    // The same letters drawn with the box's font where nothing cuts them.
+    QImage free(60, 60, QImage::Format_RGB32);
+    auto draw = [&](const QString& letter) {
+      free.fill(Qt::white);
+      QPainter painter(&free);
+      painter.setFont(box("Desc")->font());
+      painter.setPen(Qt::black);
+      painter.drawText(10, 40, letter.toUpper());
+    };
+    draw(c.plain);
+    const QRect freeCapital = firstLetter(free);
+    draw(c.typed);
+    const int freeAccent = inkIn(free, QRect(freeCapital.left(), 1, freeCapital.width(), freeCapital.top() - 1));
+    ASSERT_GT(freeAccent, 0);
+    EXPECT_GE(inkIn(accented, above), freeAccent * 8 / 10) << "of " << freeAccent << " pixels of the accent";
+  }
+}
+
+// The line stays where it is whatever the text: an accent above or a
+// cedilla below does not move the capitals.
+TEST_F(TextBoxPicture, TheLineDoesNotMoveWithTheText) {
+  const QRect alone = firstLetter(shown(QStringLiteral("n")));
+  for (const QString& typed : {QStringLiteral("n\u00e7j,"), QStringLiteral("n\u00d1\u00da"),
+                               QStringLiteral("n\u00e7\u00f1")}) {
+    EXPECT_EQ(firstLetter(shown(typed)).bottom(), alone.bottom()) << typed.toStdString();
+  }
 }
 
 class EnterKey : public Controls {
