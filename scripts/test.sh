@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds labelsheet twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both
-# builds. Any failure, or any sanitizer report, fails the run.
+# builds. Any failure, or any sanitizer report, fails the run. The builds
+# have folders of their own (build-test, build-asan), apart from the
+# program's build-release of run.sh, so switching between the scripts
+# rebuilds nothing needlessly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,7 +27,7 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
-run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DLABELSHEET_SANITIZE=ON
 
 if [ -x scripts/fuzz.sh ]; then
