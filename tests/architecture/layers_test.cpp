@@ -23,10 +23,12 @@ namespace fs = std::filesystem;
 
 // The layers, highest first, as the README draws them: a layer may use the
 // layers after it, never one before it.
+// clang-format off
 const std::vector<std::string> kLayers = {
-    "app",           "preview",         "print",          "barcode",      "graphics",
-    "toolkit",       "errors",          "platform/spooler", "platform/images", "platform/emf",
-    "platform/gdi",  "platform/system", "platform/text",  "platform/files"};
+    "app", "preview", "print", "barcode", "graphics", "toolkit", "errors",
+    "platform/spooler", "platform/images", "platform/emf", "platform/gdi", "platform/system",
+    "platform/text", "platform/files"};
+// clang-format on
 
 std::optional<std::size_t> rankOf(const std::string& layer) {
   const auto found = std::find(kLayers.begin(), kLayers.end(), layer);
@@ -45,11 +47,11 @@ std::string layerOf(const std::string& path) {
 }
 
 struct Include {
-  std::string file;     // below src/
+  std::string file;  // below src/
   int line = 0;
-  std::string header;   // as written
-  std::string from;     // the file's layer
-  std::string to;       // the header's layer; "" for one of the same folder
+  std::string header;  // as written
+  std::string from;    // the file's layer
+  std::string to;      // the header's layer; "" for one of the same folder
 };
 
 // Every #include "..." of the sources below root.
@@ -66,7 +68,8 @@ std::vector<Include> includesBelow(const fs::path& root) {
       std::smatch match;
       if (!std::regex_search(text, match, kInclude)) continue;
       const std::string header = match[1].str();
-      found.push_back({file, line, header, layerOf(file), header.find('/') == std::string::npos ? "" : layerOf(header)});
+      found.push_back(
+          {file, line, header, layerOf(file), header.find('/') == std::string::npos ? "" : layerOf(header)});
     }
   }
   return found;
@@ -86,8 +89,8 @@ std::vector<std::string> layerViolations(const fs::path& root) {
   }
   for (const Include& include : includesBelow(root)) {
     if (include.to.empty() || include.to == include.from) continue;
-    const std::string where = "src/" + include.file + ":" + std::to_string(include.line) + " includes \"" +
-                              include.header + "\"";
+    const std::string where =
+        "src/" + include.file + ":" + std::to_string(include.line) + " includes \"" + include.header + "\"";
     const std::optional<std::size_t> from = rankOf(include.from), to = rankOf(include.to);
     if (!to) {
       problems.push_back(where + ", which is in no layer");
@@ -137,18 +140,18 @@ TEST_P(LayerCheck, FindsEveryBackEdgeAndOnlyThose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, LayerCheck,
-    ::testing::Values(
-        TreeCase{"TextUsingTheToolkit", "platform/text/cp1252.cpp", "toolkit/toolkit.h", true},
-        TreeCase{"ErrorsUsingThePrintEngine", "errors/log.h", "print/job.h", true},
-        TreeCase{"GraphicsUsingTheBarcodeKit", "graphics/save.cpp", "barcode/symbol.h", true},
-        TreeCase{"FilesUsingText", "platform/files/files.cpp", "platform/text/cp1252.h", true},
-        TreeCase{"EmfUsingImages", "platform/emf/player.cpp", "platform/images/images.h", true},
-        TreeCase{"AHeaderOfNoLayer", "print/job.cpp", "nowhere/thing.h", true},
-        TreeCase{"AFolderThatIsNoLayer", "extras/thing.cpp", "platform/text/cp1252.h", true},
-        TreeCase{"AppUsingFiles", "app/barcode_image_job.cpp", "platform/files/files.h", false},
-        TreeCase{"BarcodeUsingGraphics", "barcode/pictures.h", "graphics/graphics.h", false},
-        TreeCase{"TheSameFolder", "platform/emf/recorder.cpp", "platform/emf/internal.h", false},
-        TreeCase{"AHeaderBesideIt", "toolkit/controls.cpp", "widgets.h", false}),
+    ::testing::Values(TreeCase{"TextUsingTheToolkit", "platform/text/cp1252.cpp", "toolkit/toolkit.h", true},
+                      TreeCase{"ErrorsUsingThePrintEngine", "errors/log.h", "print/job.h", true},
+                      TreeCase{"GraphicsUsingTheBarcodeKit", "graphics/save.cpp", "barcode/symbol.h", true},
+                      TreeCase{"FilesUsingText", "platform/files/files.cpp", "platform/text/cp1252.h", true},
+                      TreeCase{"EmfUsingImages", "platform/emf/player.cpp", "platform/images/images.h", true},
+                      TreeCase{"AHeaderOfNoLayer", "print/job.cpp", "nowhere/thing.h", true},
+                      TreeCase{"AFolderThatIsNoLayer", "extras/thing.cpp", "platform/text/cp1252.h", true},
+                      TreeCase{"AppUsingFiles", "app/barcode_image_job.cpp", "platform/files/files.h", false},
+                      TreeCase{"BarcodeUsingGraphics", "barcode/pictures.h", "graphics/graphics.h", false},
+                      TreeCase{"TheSameFolder", "platform/emf/recorder.cpp", "platform/emf/internal.h",
+                               false},
+                      TreeCase{"AHeaderBesideIt", "toolkit/controls.cpp", "widgets.h", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // "layer:target;target;..." per line, as the build wrote them.

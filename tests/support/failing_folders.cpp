@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,7 +36,8 @@ void enterPrivateMountNamespace() {
 // LABELSHEET_TEST_NO_MOUNTS=1 takes the other means even where mounts work,
 // to try them.
 bool mountTmpfs(const std::string& path, const std::string& options) {
-  if (const char* off = std::getenv("LABELSHEET_TEST_NO_MOUNTS"); off && std::string(off) == "1") return false;
+  if (const char* off = std::getenv("LABELSHEET_TEST_NO_MOUNTS"); off && std::string(off) == "1")
+    return false;
   enterPrivateMountNamespace();
   return ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
 }
@@ -138,9 +139,8 @@ ReadOnlyFolder::ReadOnlyFolder(const std::string& parent, const std::string& nam
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec);
   if (::geteuid() == 0) rights_ = std::make_unique<Rights>();
   expectedError_ = EACCES;
-  how_ = ::geteuid() == 0
-             ? "without a mount: permission bits, with this thread's CAP_DAC_OVERRIDE dropped"
-             : "without a mount: permission bits";
+  how_ = ::geteuid() == 0 ? "without a mount: permission bits, with this thread's CAP_DAC_OVERRIDE dropped"
+                          : "without a mount: permission bits";
 }
 
 ReadOnlyFolder::~ReadOnlyFolder() {

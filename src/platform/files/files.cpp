@@ -44,7 +44,8 @@ std::string hiddenNameBeside(const std::string& path) {
   long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   if (longest <= 0) longest = 255;
   constexpr std::size_t kAdded = 1 + 1 + 8;  // ".", "." and eight hex digits
-  const std::size_t room = static_cast<std::size_t>(longest) > kAdded ? static_cast<std::size_t>(longest) - kAdded : 0;
+  const std::size_t room =
+      static_cast<std::size_t>(longest) > kAdded ? static_cast<std::size_t>(longest) - kAdded : 0;
   if (name.size() > room) name.resize(room);
 
   static thread_local std::mt19937 random{std::random_device{}()};
@@ -123,7 +124,8 @@ Result File::close() {
 }
 
 Result createExclusive(const std::string& path, Access access, File& file) {
-  const int descriptor = openRetrying(path.c_str(), kOpenFlags, access == Access::OwnerOnly ? kOwner : kEveryone);
+  const int descriptor =
+      openRetrying(path.c_str(), kOpenFlags, access == Access::OwnerOnly ? kOwner : kEveryone);
   if (descriptor < 0) return lastError();
   File created(descriptor);
   // The umask may take away the owner's own rights too.
@@ -232,7 +234,8 @@ Result copyFile(const std::string& source, const std::string& target, Existing e
       return lastError();  // pending removes what it wrote
     }
     if (got == 0) break;
-    if (Result written = pending.write(buffer.data(), static_cast<std::size_t>(got)); !written) return written;
+    if (Result written = pending.write(buffer.data(), static_cast<std::size_t>(got)); !written)
+      return written;
   }
   return pending.commit(existing);
 }

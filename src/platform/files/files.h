@@ -142,8 +142,7 @@ inline Result replaceFile(const std::string& path, std::string_view bytes) {
 
 // Copies source to target through a PendingFile: target appears complete
 // or not at all. A source that cannot be opened or read gives its error.
-Result copyFile(const std::string& source, const std::string& target,
-                Existing existing = Existing::Replace);
+Result copyFile(const std::string& source, const std::string& target, Existing existing = Existing::Replace);
 
 // Removes a file; ENOENT when there was none.
 Result removeFile(const std::string& path);

@@ -85,7 +85,8 @@ TEST_F(FilesTest, CopyFileCopiesEveryByte) {
 TEST_F(FilesTest, KeepingAnExistingFileRefusesTheNameAndRemovesTheCopy) {
   writeBytes(folder() + "source.pdf", "new document");
   writeBytes(folder() + "taken.pdf", "someone's document");
-  const files::Result copied = files::copyFile(folder() + "source.pdf", folder() + "taken.pdf", files::Existing::Keep);
+  const files::Result copied =
+      files::copyFile(folder() + "source.pdf", folder() + "taken.pdf", files::Existing::Keep);
   EXPECT_EQ(copied.error(), EEXIST);
   EXPECT_EQ(readFileBytes(folder() + "taken.pdf"), "someone's document");
   EXPECT_EQ(namesIn(folder()), (std::set<std::string>{"source.pdf", "taken.pdf"}));
@@ -123,7 +124,8 @@ TEST_F(FilesTest, ExclusiveCreationRefusesAnyExistingNameAndGivesTheOwnerAloneAc
   fs::create_symlink(folder() + "elsewhere.emf", folder() + "link.emf");
   for (const char* taken : {"page.emf", "link.emf"}) {
     files::File again;
-    EXPECT_EQ(files::createExclusive(folder() + taken, files::Access::OwnerOnly, again).error(), EEXIST) << taken;
+    EXPECT_EQ(files::createExclusive(folder() + taken, files::Access::OwnerOnly, again).error(), EEXIST)
+        << taken;
     EXPECT_FALSE(again.isOpen());
   }
   EXPECT_FALSE(fs::exists(folder() + "elsewhere.emf"));
@@ -161,7 +163,8 @@ void noteSignal(int) {}
 // again: some writes end early with what fitted, others with EINTR. Every
 // byte must still arrive, in order.
 TEST(WriteAll, GoesOnAfterSignalsAndShortWrites) {
-  struct sigaction action {}, previous {};
+  struct sigaction action = {};
+  struct sigaction previous = {};
   action.sa_handler = noteSignal;
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
@@ -232,10 +235,8 @@ class WritingFails : public FilesTest, public ::testing::WithParamInterface<Fail
   // Writes the payload the case's way to path; the first failure.
   files::Result write(const std::string& path) {
     switch (GetParam().way) {
-      case Way::Replace:
-        return files::replaceFile(path, payload_);
-      case Way::Copy:
-        return files::copyFile(folder() + "source", path);
+      case Way::Replace: return files::replaceFile(path, payload_);
+      case Way::Copy: return files::copyFile(folder() + "source", path);
       case Way::CreateExclusive: {
         files::File file;
         files::Result result = files::createExclusive(path, files::Access::OwnerOnly, file);
@@ -281,7 +282,8 @@ TEST_P(WritingFails, GivesTheSystemsErrorAndLeavesNoPartUnderAFinalName) {
       break;
   }
   const std::string failingFolder = target.substr(0, target.rfind('/') + 1);
-  const std::set<std::string> before = fs::exists(failingFolder) ? namesIn(failingFolder) : std::set<std::string>{};
+  const std::set<std::string> before =
+      fs::exists(failingFolder) ? namesIn(failingFolder) : std::set<std::string>{};
 
   const files::Result result = write(target);
 
@@ -301,18 +303,19 @@ TEST_P(WritingFails, GivesTheSystemsErrorAndLeavesNoPartUnderAFinalName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WritingFails,
-    ::testing::Values(FailureCase{"FullDiskReplace", Failure::FullDisk, Way::Replace},
-                      FailureCase{"FullDiskCopy", Failure::FullDisk, Way::Copy},
-                      FailureCase{"FullDiskCreateExclusive", Failure::FullDisk, Way::CreateExclusive},
-                      FailureCase{"ReadOnlyFolderReplace", Failure::ReadOnlyFolder, Way::Replace},
-                      FailureCase{"ReadOnlyFolderCopy", Failure::ReadOnlyFolder, Way::Copy},
-                      FailureCase{"ReadOnlyFolderCreateExclusive", Failure::ReadOnlyFolder, Way::CreateExclusive},
-                      FailureCase{"MissingFolderReplace", Failure::MissingFolder, Way::Replace},
-                      FailureCase{"MissingFolderCopy", Failure::MissingFolder, Way::Copy},
-                      FailureCase{"MissingFolderCreateExclusive", Failure::MissingFolder, Way::CreateExclusive},
-                      FailureCase{"NameTooLongReplace", Failure::NameTooLong, Way::Replace},
-                      FailureCase{"NameTooLongCopy", Failure::NameTooLong, Way::Copy},
-                      FailureCase{"NameTooLongCreateExclusive", Failure::NameTooLong, Way::CreateExclusive}),
+    ::testing::Values(
+        FailureCase{"FullDiskReplace", Failure::FullDisk, Way::Replace},
+        FailureCase{"FullDiskCopy", Failure::FullDisk, Way::Copy},
+        FailureCase{"FullDiskCreateExclusive", Failure::FullDisk, Way::CreateExclusive},
+        FailureCase{"ReadOnlyFolderReplace", Failure::ReadOnlyFolder, Way::Replace},
+        FailureCase{"ReadOnlyFolderCopy", Failure::ReadOnlyFolder, Way::Copy},
+        FailureCase{"ReadOnlyFolderCreateExclusive", Failure::ReadOnlyFolder, Way::CreateExclusive},
+        FailureCase{"MissingFolderReplace", Failure::MissingFolder, Way::Replace},
+        FailureCase{"MissingFolderCopy", Failure::MissingFolder, Way::Copy},
+        FailureCase{"MissingFolderCreateExclusive", Failure::MissingFolder, Way::CreateExclusive},
+        FailureCase{"NameTooLongReplace", Failure::NameTooLong, Way::Replace},
+        FailureCase{"NameTooLongCopy", Failure::NameTooLong, Way::Copy},
+        FailureCase{"NameTooLongCreateExclusive", Failure::NameTooLong, Way::CreateExclusive}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, ACopyWhoseSourceCannotBeReadGivesTheSourcesError) {
