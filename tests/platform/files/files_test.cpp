@@ -156,6 +156,17 @@ TEST(WriteAll, AFullDeviceGivesNoSpaceWithTheSystemsText) {
   EXPECT_TRUE(files::Result().reason().empty());
 }
 
+// A descriptor that no file has (beyond any limit): the close fails, and
+// says so.
+TEST(FileClose, AFailedCloseIsReportedNotSwallowed) {
+  files::File file(INT_MAX);
+  ASSERT_TRUE(file.isOpen());
+  const files::Result closed = file.close();
+  EXPECT_EQ(closed.error(), EBADF);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_TRUE(file.close()) << "closing a closed file is no failure";
+}
+
 void noteSignal(int) {}
 
 // A pipe holds far less than is written, so the writer waits on it while
