@@ -56,6 +56,10 @@ Handle SetEnhMetaFileBits(const void* data, std::size_t size);
 
 bool GetEnhMetaFileHeader(Handle metafile, EnhMetaHeader& header);
 
+// The size of a metafile's data in bytes (0 for a handle that is none);
+// when buffer is given and size is at least that, the data is copied there.
+std::size_t GetEnhMetaFileBits(Handle metafile, std::size_t size, void* buffer);
+
 // Replays the metafile onto dc, mapping its frame onto target (logical units
 // of dc, right and bottom exclusive). Records are checked against their own
 // size and the end of the file; unknown records are skipped; a malformed

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -539,7 +540,9 @@ bool Player::picture(const Record& r, int x, int y, int w, int h, int sx, int sy
 
 Handle GetEnhMetaFileW(const std::string& file) {
   const std::string path = text::toFileName(file);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO in the file's place must not hold the program
+  // until someone writes into it; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 0;
   struct stat st {};
   std::vector<std::uint8_t> bytes;
@@ -567,6 +570,13 @@ Handle SetEnhMetaFileBits(const void* data, std::size_t size) {
   bytes.reserve(size + kPadding);
   bytes.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
   return openBytes(std::move(bytes));
+}
+
+std::size_t GetEnhMetaFileBits(Handle metafile, std::size_t size, void* buffer) {
+  const internal::Bytes bytes = internal::metaFileBytes(metafile);
+  if (!bytes) return 0;
+  if (buffer && size >= bytes->size) std::memcpy(buffer, bytes->padded.data(), bytes->size);
+  return bytes->size;
 }
 
 bool GetEnhMetaFileHeader(Handle metafile, EnhMetaHeader& header) {
