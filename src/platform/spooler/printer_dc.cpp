@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/files/files.h"
@@ -22,19 +23,18 @@ namespace internal {
 namespace {
 
 // A new, empty, owner-only file in the temporary folder, never an existing
-// file and never through a symbolic link; its path, or "" when none could
-// be made.
-std::string createTemporaryPdf(files::File& file) {
+// file and never through a symbolic link; path receives its name.
+files::Result createTemporaryPdf(files::File& file, std::string& path) {
   const std::string folder = platform::services().tempFolder();
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[40];
     std::snprintf(name, sizeof name, "labelsheet-print-%08x.pdf", QRandomGenerator::system()->generate());
-    std::string path = folder + name;
-    const files::Result created = files::createExclusive(path, files::Access::OwnerOnly, file);
-    if (created) return path;
-    if (created.error() != EEXIST) break;
+    const std::string candidate = folder + name;
+    const files::Result created = files::createExclusive(candidate, files::Access::OwnerOnly, file);
+    if (created) path = candidate;
+    if (created.error() != EEXIST) return created;
   }
-  return {};
+  return files::Result::failure(EEXIST);
 }
 
 // The document's file as the device that the PDF writer writes to. Once a
@@ -102,11 +102,18 @@ PrinterDC::~PrinterDC() { abandon(); }
 std::string PrinterDC::documentPath() const { return document_ ? document_->path : std::string(); }
 
 int PrinterDC::startDoc(const std::string& docName) {
-  if (document_) return 0;
+  if (document_) {
+    setDocumentError("a document is already open on this printer");
+    return 0;
+  }
+  setDocumentError("");
   auto document = std::make_unique<Document>();
   files::File file;
-  document->path = createTemporaryPdf(file);
-  if (document->path.empty()) return 0;
+  const files::Result created = createTemporaryPdf(file, document->path);
+  if (!created) {
+    setDocumentError("the document could not be made: " + text::fromSystemText(created.reason()));
+    return 0;
+  }
   document->file = std::make_unique<DocumentFile>(std::move(file));
   document->job = SpoolJob::create(target_, settings_, docName);
   if (!document->job) return 0;
@@ -115,7 +122,10 @@ int PrinterDC::startDoc(const std::string& docName) {
   document->writer->setResolution(caps().logPixelsX);
   document->writer->setCreator(QStringLiteral("labelsheet"));
   document->writer->setTitle(text::toQString(docName));
-  if (!document->writer->setPageLayout(sheetLayout(caps()))) return 0;
+  if (!document->writer->setPageLayout(sheetLayout(caps()))) {
+    setDocumentError("the printer's paper cannot be laid out");
+    return 0;
+  }
 
   document_ = std::move(document);
   return document_->job->id();
@@ -137,7 +147,7 @@ int PrinterDC::endPage() {
 }
 
 int PrinterDC::endDoc() {
-  if (!document_) return 0;
+  if (!document_) return 0;  // the reason of the refused start stands
   pageOpen_ = false;
   std::unique_ptr<Document> document = std::move(document_);
   if (document->pages == 0) {
@@ -148,7 +158,10 @@ int PrinterDC::endDoc() {
   retarget(nullptr);  // ending the painter completes the PDF
   document->writer.reset();
   // A document that did not reach its file whole is not printed.
-  if (!document->file->finish()) return 0;
+  if (const files::Result finished = document->file->finish(); !finished) {
+    setDocumentError("the document could not be written: " + text::fromSystemText(finished.reason()));
+    return 0;
+  }
   return document->job->send(document->path) ? 1 : 0;
 }
 

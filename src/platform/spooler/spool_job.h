@@ -34,6 +34,9 @@ struct PrinterTarget {
 };
 PrinterTarget targetOf(const PrinterConnection& printer);
 
+// Records why a document could not be started or sent (documentError).
+void setDocumentError(std::string reason);
+
 class SpoolJob {
  public:
   // Creates the job titled title for the target, with the settings' job

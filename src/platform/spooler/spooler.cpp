@@ -425,6 +425,14 @@ std::optional<gdi::DeviceCaps> printerCaps(PrinterConnection& printer, const Dev
 
 namespace {
 
+std::string lastDocumentError;
+
+// What CUPS said of its last request in this thread.
+std::string cupsError() {
+  const char* message = cupsLastErrorString();
+  return message && *message ? message : "the print server did not answer";
+}
+
 int nextBuiltinJob() {
   static int job = 0;
   return ++job;
@@ -479,11 +487,20 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
     job->id_ = nextBuiltinJob();
     return job;
   }
-  if (!target.dest || cupsCopyDest(target.dest.get(), 0, &job->dest_) != 1) return {};
+  if (!target.dest || cupsCopyDest(target.dest.get(), 0, &job->dest_) != 1) {
+    setDocumentError("the printer is not available");
+    return {};
+  }
   HttpPtr http = connect(job->dest_);
-  if (!http) return {};
+  if (!http) {
+    setDocumentError(cupsError());
+    return {};
+  }
   job->info_ = cupsCopyDestInfo(http.get(), job->dest_);
-  if (!job->info_) return {};
+  if (!job->info_) {
+    setDocumentError(cupsError());
+    return {};
+  }
 
   Options options;
   if (auto media = mediaForPaper(settings.dmPaperSize)) options.add(CUPS_MEDIA, *media);
@@ -494,8 +511,10 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
 
   int id = 0;
   if (cupsCreateDestJob(http.get(), job->dest_, job->info_, &id, job->title_.c_str(), options.count,
-                        options.list) != IPP_STATUS_OK || id <= 0)
+                        options.list) != IPP_STATUS_OK || id <= 0) {
+    setDocumentError(cupsError());
     return {};
+  }
   job->id_ = id;
   return job;
 }
@@ -517,17 +536,21 @@ bool SpoolJob::send(const std::string& pdfPath) {
   if (finished_) return false;
   if (builtin_) {
     finished_ = true;
-    return printToFolder(pdfPath);
+    if (printToFolder(pdfPath)) return true;
+    setDocumentError("the document could not be written into " + builtinPrinterFolder());
+    return false;
   }
   std::ifstream in(pdfPath, std::ios::binary);
   std::string resource;
   HttpPtr http = connect(dest_, &resource);
   if (!in || !http) {
+    setDocumentError(in ? cupsError() : "the document could not be read back");
     cancel();
     return false;
   }
   if (cupsStartDestDocument(http.get(), dest_, info_, id_, title_.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
       HTTP_STATUS_CONTINUE) {
+    setDocumentError(cupsError());
     cupsCancelDestJob(http.get(), dest_, id_);
     finished_ = true;
     return false;
@@ -547,13 +570,19 @@ bool SpoolJob::send(const std::string& pdfPath) {
   const bool answered = response != nullptr;
   const bool accepted = answered && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
   ippDelete(response);
+  if (!answered) setDocumentError("the print server did not answer");
+  else if (!accepted || !written) setDocumentError(cupsError());
   finished_ = true;
   // A scheduler that gave no answer will not take a cancellation either.
   if (answered && (!accepted || !written)) cupsCancelDestJob(http.get(), dest_, id_);
   return accepted && written;
 }
 
+void setDocumentError(std::string reason) { lastDocumentError = std::move(reason); }
+
 }  // namespace internal
+
+std::string documentError() { return lastDocumentError; }
 
 int submitDocument(const std::string& printerName, const DevMode& settings, const std::string& pdfPath,
                    const std::string& title) {

@@ -100,5 +100,8 @@ int StartPage(gdi::Handle dc);  // > 0 on success
 int EndPage(gdi::Handle dc);    // > 0 on success
 // EndDoc: the document goes to the printer; > 0 on success.
 int EndDoc(gdi::Handle dc);
+// Why the last StartDocW or EndDoc that failed did: the print server's own
+// words where it gave any.
+std::string documentError();
 
 }  // namespace platform::spooler
