@@ -321,6 +321,7 @@ class PrintedBoxes : public platform::Services {
   platform::ScreenMetrics screenMetrics() override { return {1920, 1080, 23, 4, 17}; }
   platform::LocalTime now() override { return {}; }
   std::string tempFolder() override { return "/tmp/"; }
+  std::string saveFileName(const platform::SaveDialogRequest&) override { return {}; }
 };
 
 void deleteBadRecord(const graphics::DrawingContextRecord* record) {

@@ -26,4 +26,12 @@ platform::BoxAnswer ScriptedServices::messageBox(const platform::MessageBoxReque
   return answer;
 }
 
+std::string ScriptedServices::saveFileName(const platform::SaveDialogRequest& request) {
+  saveRequests.push_back(request);
+  if (saveAnswers.empty()) return {};
+  std::string answer = saveAnswers.front();
+  saveAnswers.pop_front();
+  return answer;
+}
+
 }  // namespace testing_support

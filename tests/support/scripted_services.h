@@ -1,6 +1,7 @@
 #pragma once
 // Services for tests: message boxes are recorded and answered from a script,
-// beeps are counted, the clock and the temporary folder are fixed. The
+// beeps are counted, the clock and the temporary folder are fixed, and the
+// save dialog is answered from a script. The
 // screen metrics are those of a 1920 x 1080 screen unless a test sets others.
 
 #include <deque>
@@ -22,6 +23,7 @@ class ScriptedServices : public platform::Services {
   platform::ScreenMetrics screenMetrics() override { return screen; }
   platform::LocalTime now() override { return clock; }
   std::string tempFolder() override { return temp; }
+  std::string saveFileName(const platform::SaveDialogRequest& request) override;
 
   std::vector<platform::MessageBoxRequest> boxes;   // every box shown, in order
   std::deque<platform::BoxAnswer> answers;          // answers for YesNo boxes; No when empty
@@ -29,6 +31,8 @@ class ScriptedServices : public platform::Services {
   platform::ScreenMetrics screen{1920, 1080, 23, 4, 17};
   platform::LocalTime clock{2026, 12, 15, 12, 34, 56, 78};
   std::string temp;  // a fresh private folder, removed at the end
+  std::vector<platform::SaveDialogRequest> saveRequests;  // every save dialog shown
+  std::deque<std::string> saveAnswers;                    // the names chosen; "" (cancelled) when empty
 
  private:
   platform::ScopedServices scope_;

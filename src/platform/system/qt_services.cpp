@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
@@ -73,6 +74,48 @@ class MachineServices final : public Services {
     QDate d = t.date();
     QTime c = t.time();
     return LocalTime{d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec() / 10};
+  }
+
+  std::string saveFileName(const SaveDialogRequest& request) override {
+    if (!haveWidgets()) return {};
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog everywhere: the default extension follows the type
+    // chosen, which the desktop's dialogs do not all do.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (!request.title.empty()) dialog.setWindowTitle(text::toQString(request.title));
+    QStringList filters;
+    QStringList extensions;
+    for (const auto& [description, pattern] : request.types) {
+      filters << text::toQString(description + " (" + pattern + ")");
+      const std::size_t dot = pattern.rfind('.');
+      extensions << (dot == std::string::npos ? QString() : text::toQString(pattern.substr(dot + 1)));
+    }
+    dialog.setNameFilters(filters);
+    if (request.typeIndex >= 1 && request.typeIndex <= filters.size()) {
+      dialog.selectNameFilter(filters[request.typeIndex - 1]);
+    }
+    if (request.defaultExtension) {
+      if (request.defaultExtension->empty()) {
+        const auto follow = [&dialog, filters, extensions](const QString& filter) {
+          const qsizetype index = filters.indexOf(filter);
+          dialog.setDefaultSuffix(index >= 0 ? extensions[index] : QString());
+        };
+        follow(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+      } else {
+        dialog.setDefaultSuffix(text::toQString(*request.defaultExtension));
+      }
+    }
+    if (!request.folder.empty()) dialog.setDirectory(text::toQString(request.folder));
+    dialog.selectFile(text::toQString(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog.selectedFiles().first();
+    // A name the program's code page cannot hold could not be written back.
+    if (!text::representable(chosen)) return {};
+    return text::fromQString(chosen);
   }
 
   std::string tempFolder() override {

@@ -1,12 +1,15 @@
 #pragma once
 // The services of the machine and the user that the program relies on:
-// message boxes, the beep, screen metrics, the clock and the temporary
-// folder. Everything reaches them through services(), the one seam that a
+// message boxes, the beep, screen metrics, the clock, the temporary folder
+// and the save dialog. Everything reaches them through services(), the one seam that a
 // test replaces (ScopedServices) to answer or read them while the real code
 // path runs.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +38,20 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// The save dialog: the file types offered, where it starts and what it
+// asks. Texts are Windows-1252.
+struct SaveDialogRequest {
+  std::vector<std::pair<std::string, std::string>> types;  // description, pattern ("*.pdf")
+  std::string title;     // "": the system's own
+  std::string folder;    // where it starts; "": the current folder
+  std::string fileName;  // the name it starts with
+  int typeIndex = 1;     // the type chosen at first, 1-based
+  // An extension added to a name typed without one: "" the chosen type's,
+  // none: nothing is added.
+  std::optional<std::string> defaultExtension;
+  bool confirmOverwrite = true;  // asks before replacing a file
+};
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -45,6 +62,8 @@ class Services {
   virtual LocalTime now() = 0;
   // $TMPDIR, else /tmp; always ending with '/'.
   virtual std::string tempFolder() = 0;
+  // Shows the save dialog and waits; the chosen path, "" when cancelled.
+  virtual std::string saveFileName(const SaveDialogRequest& request) = 0;
 };
 
 // The services in force: the machine's own unless a ScopedServices is alive.
