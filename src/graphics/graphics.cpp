@@ -293,6 +293,11 @@ bool GX_BMP_SAVEFILE(Handle bitmap, const std::string& fileName, int formatCode)
 
 platform::files::Result lastSaveResult() { return lastSave; }
 
+QByteArray bitmapFileBytes(Handle bitmap, int formatCode) {
+  const QImage* image = gdi::bitmapImage(bitmap);
+  return image ? internal::pictureFile(*image, formatCode) : QByteArray();
+}
+
 bool GX_BMP_RELEASE(Handle bitmap) { return gdi::DeleteObject(bitmap); }
 
 }  // namespace graphics

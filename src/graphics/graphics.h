@@ -4,6 +4,8 @@
 // arguments and calls a core operation (GX_BMP_CREATE, GX_DC_CREATE, ...)
 // that works on the device layer (platform/gdi).
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +54,10 @@ bool GX_BITMAPSAVEFILE(Handle bitmap, const std::string& fileName,
                        std::optional<int> formatCode = {});
 void GX_BITMAPRELEASE(Handle bitmap);
 
+// The bytes of the file GX_BITMAPSAVEFILE writes for a bitmap in the format
+// of the code, kept in memory; empty when it cannot be made.
+QByteArray bitmapFileBytes(Handle bitmap, int formatCode);
+
 // Why the last GX_BITMAPSAVEFILE (or GX_BMP_SAVEFILE) of this thread wrote
 // nothing: the system's error and its text, or success when it wrote the
 // file. Callers that must tell the user why a picture is missing read it
@@ -79,5 +85,11 @@ bool GX_BMP_RELEASE(Handle bitmap);
 // (thumbnails and saved pages); 0 on failure.
 Handle GX_BITMAPLOADEMF(const std::string& source, Color back, std::optional<int> width = {},
                         std::optional<int> height = {}, std::optional<int> stretch = {});
+
+// Puts a bitmap into an image control of a window: the control owns it from
+// then on and takes its size; the bitmap the control held is released when
+// release is true.
+void GX_TKSETIMAGE(const std::string& window, const std::string& control, Handle bitmap,
+                   bool release = true);
 
 }  // namespace graphics

@@ -196,12 +196,12 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
 // Qt's PNG writer turns a quality q into the deflate level (100 - q) * 9 / 91.
 constexpr int kFastPngQuality = 80;
 
-platform::files::Result savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
-  using platform::files::Result;
-  if (fileName.empty()) return Result::failure(ENOENT);
-  if (formatCode < 0 || formatCode > 4 || picture.isNull()) return Result::failure(EINVAL);
+QByteArray pictureFile(const QImage& picture, int formatCode, int* error) {
+  int failed = 0;
   QByteArray data;
-  if (formatCode == 0) {
+  if (formatCode < 0 || formatCode > 4 || picture.isNull()) {
+    failed = EINVAL;
+  } else if (formatCode == 0) {
     data = bmpFile(picture);
   } else if (formatCode == 2) {
     data = gifFile(picture);
@@ -218,10 +218,23 @@ platform::files::Result savePicture(const QImage& picture, const std::string& fi
       // runs of one colour, which every level packs about equally well.
       writer.setQuality(kFastPngQuality);
     }
-    if (!writer.write(indexed ? *indexed : rgb)) return Result::failure(EINVAL);
+    if (!writer.write(indexed ? *indexed : rgb)) {
+      failed = EINVAL;
+      data.clear();
+    }
   }
   // Every encoder refuses only pictures it cannot hold (too large for BMP or GIF).
-  if (data.isEmpty()) return Result::failure(EFBIG);
+  if (!failed && data.isEmpty()) failed = EFBIG;
+  if (error) *error = failed;
+  return data;
+}
+
+platform::files::Result savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
+  using platform::files::Result;
+  if (fileName.empty()) return Result::failure(ENOENT);
+  int error = 0;
+  const QByteArray data = pictureFile(picture, formatCode, &error);
+  if (error) return Result::failure(error);
   // Beside the file and renamed over it: a failure never leaves a
   // half-written picture in place of a good one. Not forced to the disk: a
   // picture is rewritten by every job, and waiting for the disk would cost

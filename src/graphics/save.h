@@ -19,6 +19,12 @@ QByteArray bmpFile(const QImage& picture);
 // colours, else giflib's quantiser reduces it to 256. Empty on failure.
 QByteArray gifFile(const QImage& picture);
 
+// The bytes of a picture file in the format of the code (0 BMP, 1 JPEG,
+// 2 GIF, 3 TIFF, 4 PNG); empty when it cannot be made, and error (when
+// given) says why: EINVAL for any other code, a null picture or one the
+// encoder refuses, EFBIG for one too large for its format; else 0.
+QByteArray pictureFile(const QImage& picture, int formatCode, int* error = nullptr);
+
 // Writes the picture in the format of the code (0 BMP, 1 JPEG, 2 GIF, 3 TIFF,
 // 4 PNG) beside the named file (a Windows-1252 name), which it replaces only
 // when everything was written. EINVAL for any other code, a null picture or
