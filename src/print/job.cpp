@@ -45,6 +45,29 @@ std::string freeStamp(const platform::LocalTime& time) {
 
 }  // namespace
 
+static std::map<std::string, JobData>& jobDataVariables() {
+  static std::map<std::string, JobData> variables;
+  return variables;
+}
+
+void declareJobDataVariable(const std::string& name) {
+  jobDataVariables().try_emplace(platform::text::toUpper(name));
+}
+
+void releaseJobDataVariable(const std::string& name) { jobDataVariables().erase(platform::text::toUpper(name)); }
+
+const JobData* jobDataVariable(const std::string& name) {
+  auto found = jobDataVariables().find(platform::text::toUpper(name));
+  return found == jobDataVariables().end() ? nullptr : &found->second;
+}
+
+bool storeJobData(const std::string& name, const JobData& data) {
+  auto found = jobDataVariables().find(platform::text::toUpper(name));
+  if (found == jobDataVariables().end()) return false;
+  found->second = data;
+  return true;
+}
+
 std::string GETTEMPFOLDER() { return platform::services().tempFolder(); }
 
 std::string pageFileName(const std::string& stamp, int page) {
@@ -122,7 +145,8 @@ void ENDPRINTDOC() {
   TK_PROCEDURE("END PRINTDOC");
   toolkit::PrintJobState& j = job();
   if (j.preview_on.value_or(false)) {
-    if (showPreview && j.page_count.value_or(0) > 0) showPreview();
+    // A job without pages opens its preview too: it shows that there are none.
+    if (showPreview) showPreview();
   } else {
     internal::TK_PRINTER_ENDDOC(j.current_dc);
   }

@@ -14,6 +14,7 @@
 // and the next page takes its number. A previewed job that recorded no page
 // opens no preview.
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,21 @@ void STARTPRINTDOC(const StartPrintDocOptions& options = {});
 void STARTPRINTPAGE();
 void ENDPRINTPAGE();
 void ENDPRINTDOC();
+
+// Variables of the program that a job may name to receive its job data
+// when its pages are printed from the preview (store_job_data): the
+// document's job number and the printer's name. Names are matched without
+// regard to case.
+struct JobData {
+  std::optional<int> job_started;
+  std::string printer_name;
+};
+void declareJobDataVariable(const std::string& name);
+void releaseJobDataVariable(const std::string& name);
+// The variable's value; nullptr when no variable has that name.
+const JobData* jobDataVariable(const std::string& name);
+// False when no variable has that name.
+bool storeJobData(const std::string& name, const JobData& data);
 
 // The temporary folder, ending with '/'.
 std::string GETTEMPFOLDER();

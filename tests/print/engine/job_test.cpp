@@ -235,7 +235,7 @@ TEST_F(PrintJob, APageFileThatCannotBeCreatedIsReportedAndNotCounted) {
     EXPECT_EQ(services.boxes.back().text, pageNotRecorded(pageFile(1), ENOENT));
   }
   print::ENDPRINTDOC();
-  EXPECT_EQ(previewCalls, 0);  // nothing to show
+  EXPECT_EQ(previewCalls, 1);  // the preview says that no page was recorded: [1/0]
 }
 
 // A full temporary folder: the label sheet's page (its fourteen pictures
