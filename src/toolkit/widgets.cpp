@@ -199,6 +199,15 @@ SplitBoxWidget::SplitBoxWidget(QWidget* parent) : QWidget(parent), rows_(new QVB
 
 void SplitBoxWidget::addBand(const QString& caption, QWidget* contents) {
   auto* band = new QWidget(this);
+  // A toolbar's band has the look of the desktop's bars, whatever the
+  // window's own colour.
+  if (!dynamic_cast<WindowWidget*>(contents)) {
+    QPalette desktop = band->palette();
+    desktop.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    desktop.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    band->setPalette(desktop);
+    band->setAutoFillBackground(true);
+  }
   auto* row = new QHBoxLayout(band);
   // A band without a caption gives its contents the whole width.
   if (caption.isEmpty()) row->setContentsMargins(0, 0, 0, 0);
