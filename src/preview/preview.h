@@ -1,5 +1,15 @@
 #pragma once
-// The print preview of a job recorded with preview on.
+// The print preview of a job recorded with preview on: five windows (the
+// preview with its toolbar and page area, a wait window, the print dialog,
+// the go-to-page dialog and the thumbnail pane), run in a nested event loop
+// inside the job's last step. Every word it shows comes from the job's
+// print texts.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "toolkit/sysdata.h"
 
 namespace preview {
 
@@ -7,12 +17,73 @@ namespace preview {
 // previewed job.
 void installPreview();
 
+// The names of the preview's windows and of the controls others reach.
+inline constexpr const char* kPreviewWindow = "_TK_PRINTER_SHOWPREVIEW";
+inline constexpr const char* kWaitWindow = "_TK_PRINTER_WAIT";
+inline constexpr const char* kPrintDialog = "_TK_PRINTER_PRINTPAGES";
+inline constexpr const char* kGoToDialog = "_TK_PRINTER_GO_TO_PAGE";
+inline constexpr const char* kThumbnailPane = "_TK_PRINTER_SHOWTHUMBNAILS";
+inline constexpr const char* kPageArea = "SPLITCHILD_1";
+inline constexpr const char* kToolBar = "ToolBar_1";
+
+// The page file of page n of the preview's job, as it was recorded.
+std::string pageFile(int page);
+
+// The page's rectangle as painted: top, left, bottom, right.
+using PageRectangle = std::array<int, 4>;
+
 namespace internal {
 
 // Opens the preview for the current job and returns when it has closed.
-// For now it prepares the texts and the preview's state and returns: the
-// job's page files stay in the temporary folder.
 void TK_PRINTER_SHOWPREVIEW();
+// Requests a paint of the whole page area; never paints by itself.
+void TK_PRINTER_PREVIEWREFRESH();
+// The preview's key bindings on one of its windows.
+void TK_PRINTER_SET_K_EVENTS(const std::string& window);
+void TK_PRINTER_GO_TO_PAGE();
+// Deletes the job's page files, then releases the preview's windows.
+void TK_PRINTER_PREVIEWCLOSE();
+
+// ---- the page area -----------------------------------------------------------
+void TK_PRINTER_PREVIEW_ONPAINT();
+PageRectangle TK_PRINTER_SHOWPAGE(const std::string& file, toolkit::DeviceHandle window,
+                                  toolkit::DeviceHandle printer, int scale, int zoom, int x_offset,
+                                  int y_offset, toolkit::DeviceHandle paint_dc);
+int TK_PRINTER_GETPAGEWIDTH(toolkit::DeviceHandle dc);
+int TK_PRINTER_GETPAGEHEIGHT(toolkit::DeviceHandle dc);
+void TK_PRINTER_ZOOM();
+void TK_PRINTER_MOUSEZOOM(std::optional<bool> by_key = std::nullopt);
+void TK_PRINTER_SCROLLLEFT();
+void TK_PRINTER_SCROLLRIGHT();
+void TK_PRINTER_SCROLLUP();
+void TK_PRINTER_SCROLLDOWN();
+void TK_PRINTER_HSCROLLBOXPROCESS();
+void TK_PRINTER_VSCROLLBOXPROCESS();
+bool TK_PRINTER_SPLTCHLDMOUSECURSOR();
+void TK_PRINTER_SPLTCHLDMOUSECLICK();
+void TK_PRINTER_PREVIEW_ENABLESCROLLBARS(toolkit::DeviceHandle window);
+void TK_PRINTER_PREVIEW_DISABLESCROLLBARS(toolkit::DeviceHandle window);
+void TK_PRINTER_PREVIEW_DISABLEHSCROLLBAR(toolkit::DeviceHandle window);
+
+// ---- thumbnails ------------------------------------------------------------
+// Ctrl+T: inverts the thumbnail button, then shows or hides the pane;
+// requests no repaint itself.
+bool TK_PRINTER_THUMBNAILTOGGLE();
+void TK_PRINTER_PROCESSTHUMBNAILS();
+void CREATETHUMBNAILS();
+void TK_PRINTER_SETVSCROLLVALUE(toolkit::DeviceHandle window, int position);
+// Scrolls the thumbnail pane so that the picture of the page shown is in
+// view (the first step of every paint).
+void followPageShown();
+
+// ---- printing ----------------------------------------------------------------
+void TK_PRINTER_PRINTPAGES();
+void TK_PRINTER_PRINTPAGESDO();
+void TK_PRINTER_PRINTPAGE(toolkit::DeviceHandle dc, const std::string& file);
+
+// ---- saving and clean-up -------------------------------------------------------
+void TK_PRINTER_SAVEPAGES(std::optional<bool> silent = std::nullopt);
+void TK_PRINTER_CLEANPREVIEW();
 
 }  // namespace internal
 }  // namespace preview

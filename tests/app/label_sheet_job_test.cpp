@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/emf/emf.h"
 #include "platform/gdi/gdi.h"
 #include "print/job.h"
+#include "preview/preview.h"
 #include "print/texts.h"
 #include "readers.h"
 #include "support/failing_folders.h"
@@ -32,6 +34,23 @@ constexpr int kDpi = 300;
 constexpr const char* kQueue = "A4Margins600";
 
 double px(double mm) { return mm * kDpi / 25.4; }
+
+// Runs the button's job. While its preview is open (when it opens),
+// whileOpen runs; then the preview is closed as the user closes it. True
+// when the preview opened.
+bool imprime(const std::function<void()>& whileOpen = {}) {
+  bool opened = false;
+  QTimer inPreview;
+  inPreview.setSingleShot(true);
+  QObject::connect(&inPreview, &QTimer::timeout, [&] {
+    opened = toolkit::ISWINDOWDEFINED(preview::kPreviewWindow);
+    if (whileOpen) whileOpen();
+    if (opened) preview::internal::TK_PRINTER_PREVIEWCLOSE();
+  });
+  inPreview.start(0);
+  app::IMPRIME();
+  return opened;
+}
 
 class LabelSheetJob : public toolkit_testing::ToolkitTest {
  protected:
@@ -61,6 +80,7 @@ class LabelSheetJob : public toolkit_testing::ToolkitTest {
   std::string pageFile() const {
     return services.temp + print::pageFileName(job().job_stamp.value_or("?"), 1);
   }
+
 
   // The page file played onto a white A4 sheet at 300 dpi, its printable
   // area placed where the printer has it.
@@ -112,18 +132,23 @@ TEST_F(LabelSheetJob, TheSheetHasItsFrameFourteenBarcodesAndTheDescription) {
   ASSERT_TRUE(cupsd.setDefault(kQueue));
   typeInto("DESC", "  Tornillo M6 x 20  ");
   typeInto("COD", "ab-123");
-  app::IMPRIME();
+  QImage sheet;
+  // The page is read while the preview shows it: closing deletes it.
+  EXPECT_TRUE(imprime([&] {
+    ASSERT_TRUE(fs::exists(pageFile()));
+    sheet = playedSheet();
+  }));
+  EXPECT_FALSE(fs::exists(pageFile()));
   EXPECT_TRUE(services.boxes.empty());
-  ASSERT_TRUE(fs::exists(pageFile()));
   EXPECT_EQ(job().page_count, 1);
   EXPECT_EQ(job().job_name, "TK Print System");
   EXPECT_EQ(job().job_data_var, "");
   EXPECT_NE(job().printer_dc, 0);
+  EXPECT_EQ(job().current_dc, job().printer_dc);
   EXPECT_EQ(job().printer_name, kQueue);
   // The preview loaded the texts of the program's language.
   EXPECT_EQ(job().print_messages, print::printMessagesFor("ES"));
 
-  const QImage sheet = playedSheet();
   ASSERT_FALSE(sheet.isNull());
   sheet.save(QString::fromLatin1(LABELSHEET_BINARY_DIR "/label_sheet_page.png"));
 
@@ -176,7 +201,7 @@ TEST_F(LabelSheetJob, WithoutAUsablePrinterTheUserSeesOneBoxAndThePageStays) {
     ::setenv("PRINTER", c.printer, 1);
     typeInto("DESC", "Caja");
     typeInto("COD", "42");
-    app::IMPRIME();
+    EXPECT_FALSE(imprime());
     ::unsetenv("PRINTER");
     ASSERT_EQ(services.boxes.size(), 1u);
     EXPECT_EQ(services.boxes[0].text, "Printer Configuration Failed! (001)");
@@ -214,7 +239,7 @@ TEST_F(LabelSheetJob, ThePrintersOwnCopiesAndCollateStayInForce) {
                               "multiple-document-handling-default=separate-documents-collated-copies"}));
   ASSERT_TRUE(cupsd.setDefault("Copies3"));
   typeInto("COD", "7");
-  app::IMPRIME();
+  EXPECT_TRUE(imprime());
   EXPECT_TRUE(services.boxes.empty());
   EXPECT_EQ(job().copies, 3);
   EXPECT_EQ(job().collate, 1);
@@ -231,13 +256,14 @@ TEST(LabelSheetJobBuiltin, WithNoServerTheBuiltinPrinterTakesThePage) {
   app::applyStartUpSettings();
   app::defineMainWindow();
   toolkit::internal::ACTIVATEWINDOW({"Win_1"}, {.nowait = true});
-  app::IMPRIME();
   toolkit::PrintJobState& job = toolkit::internal::TK_SYSDATA.print_job;
+  bool recorded = false;
+  EXPECT_TRUE(imprime([&] { recorded = fs::exists(services.temp + print::pageFileName(*job.job_stamp, 1)); }));
+  EXPECT_TRUE(recorded);
   EXPECT_TRUE(services.boxes.empty());
   EXPECT_EQ(job.printer_name, "PDF");
   EXPECT_NE(job.printer_dc, 0);
   EXPECT_EQ(gdi::GetDeviceCaps(job.printer_dc, gdi::LOGPIXELSX), 300);
-  EXPECT_TRUE(fs::exists(services.temp + print::pageFileName(*job.job_stamp, 1)));
   gdi::DeleteDC(job.printer_dc);
   job.printer_dc = 0;
   fs::current_path(previous);

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include "app/main_window.h"
+#include "preview/preview.h"
 #include "platform/text/cp1252.h"
 #include "toolkit/sysdata.h"
 #include "toolkit_testing.h"
@@ -210,8 +211,19 @@ TEST_F(MainWindow, EscapeAnsweredNoKeepsTheWindowAndItsContents) {
 
 TEST_F(MainWindow, ImprimeRunsWithoutEndingOrAsking) {
   open();
+  // The job ends in its preview, which the user closes.
+  bool previewed = false;
+  QTimer close;
+  close.setSingleShot(true);
+  QObject::connect(&close, &QTimer::timeout, [&] {
+    previewed = tk::ISWINDOWDEFINED(preview::kPreviewWindow);
+    if (previewed) preview::internal::TK_PRINTER_PREVIEWCLOSE();
+  });
+  close.start(0);
   QTest::mouseClick(button("SI"), Qt::LeftButton);
-  EXPECT_TRUE(button("SI")->hasFocus());
+  EXPECT_TRUE(previewed);
+  // The main window takes the input again.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return button("SI")->hasFocus(); }));
   EXPECT_TRUE(button("SI")->isDefault());
   EXPECT_TRUE(tk::ISWINDOWDEFINED("Win_1"));
   EXPECT_TRUE(services.boxes.empty());
