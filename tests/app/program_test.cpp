@@ -1,0 +1,154 @@
+// The real program on a real X display, used as a user uses it: typed into,
+// its button pressed by the keyboard, its preview looked at and closed.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/private_cupsd.h"
+#include "support/scripted_services.h"
+#include "support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kMainTitle = " IMPRIME C\xC3\x93" "DIGOS DE BARRA CODE 39";  // UTF-8
+constexpr const char* kPreviewTitle = "P\xC3\xA1gina [1/1]";
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The page files of any job in a folder.
+std::vector<fs::path> pageFiles(const std::string& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().find("_tk_print_preview_") != std::string::npos) {
+      files.push_back(entry.path());
+    }
+  }
+  return files;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(cupsd.running());
+    ASSERT_TRUE(cupsd.addQueue("A4Narrow600", LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
+                               {"media-default=iso_a4_210x297mm"}));
+    ASSERT_TRUE(cupsd.setDefault("A4Narrow600"));
+    folder = services.temp;
+    pid = ::fork();
+    if (pid == 0) {
+      ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::setenv("TMPDIR", folder.c_str(), 1);
+      ::setenv("CUPS_SERVER", cupsd.server().c_str(), 1);
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      ::execl(LABELSHEET_PROGRAM, LABELSHEET_PROGRAM, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow(kMainTitle).has_value(); })) << "no main window";
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // Types and presses keys as a keyboard does, into the window with focus.
+  void keyboard(const std::vector<std::string>& args) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+      std::vector<char*> argv;
+      for (std::string& a : command) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp("xdotool", argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args.front();
+  }
+
+  testing_support::ScriptedServices services;  // a private folder for the program
+  testing_support::Xvfb xvfb;
+  testing_support::PrivateCupsd cupsd;
+  std::string folder;
+  pid_t pid = -1;
+};
+
+TEST_F(Program, ImprimeOpensThePreviewOfTheSheetAndEscapeClosesItAndDeletesItsPage) {
+  keyboard({"type", "--delay", "20", "Caja de tornillos"});
+  keyboard({"key", "Tab"});
+  keyboard({"type", "--delay", "20", "ab-123"});
+  // Enter moves on to the button, and Enter presses it.
+  keyboard({"key", "Return"});
+  keyboard({"key", "Return"});
+  ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow(kPreviewTitle).has_value(); })) << "no preview";
+  ASSERT_EQ(pageFiles(folder).size(), 1u);
+
+  // The preview window is centred (col 51, row 33, no window manager to
+  // frame it); its page: white, 481 x 680, with the sheet drawn on it.
+  QImage screen;
+  int left = -1, right = -1;
+  const auto pageShown = [&] {
+    screen = xvfb.grab(0, 0, 1920, 1080);
+    left = right = -1;
+    const int row = 500;
+    for (int x = 60; x < 1860; ++x) {
+      if (screen.pixelColor(x, row) == QColor(Qt::white)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    }
+    return right - left + 1 == 481;
+  };
+  EXPECT_TRUE(waitFor(pageShown)) << "white across row 500: " << left << " to " << right;
+  screen.save(QString::fromLatin1(LABELSHEET_BINARY_DIR "/program_preview.png"));
+  EXPECT_EQ(screen.pixelColor(left - 5, 500), QColor(128, 128, 128));
+  int ink = 0;
+  for (int y = 150; y < 900; ++y) {
+    for (int x = left; x <= right; ++x) ink += qGray(screen.pixel(x, y)) < 100;
+  }
+  EXPECT_GT(ink, 5000) << "the frame, the texts and the bars";
+
+  keyboard({"key", "Escape"});
+  EXPECT_TRUE(waitFor([&] { return !xvfb.viewableWindow(kPreviewTitle).has_value(); })) << "still open";
+  EXPECT_TRUE(waitFor([&] { return pageFiles(folder).empty(); })) << "the page file stayed";
+
+  // The main window takes the keyboard again: Enter on its button makes a
+  // second sheet, whose preview Ctrl+C closes.
+  keyboard({"key", "Return"});
+  ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow(kPreviewTitle).has_value(); }))
+      << "the main window did not take the key";
+  keyboard({"key", "ctrl+c"});
+  EXPECT_TRUE(waitFor([&] { return !xvfb.viewableWindow(kPreviewTitle).has_value(); }));
+  EXPECT_TRUE(waitFor([&] { return pageFiles(folder).empty(); }));
+  EXPECT_TRUE(xvfb.viewableWindow(kMainTitle).has_value());
+}
+
+}  // namespace
