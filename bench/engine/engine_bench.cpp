@@ -1,12 +1,14 @@
-// The label sheet job up to the preview call (barcode picture, printer
-// selection against a private 600-dpi queue, recording the page), and
-// printer selection alone.
+// The label sheet job up to its preview (barcode picture, printer selection
+// against a private 600-dpi queue, recording the page, the preview's windows
+// made), and printer selection alone.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "app/main_window.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/fonts.h"
+#include "preview/preview.h"
 #include "print/job.h"
 #include "print/printer.h"
 #include "support/private_cupsd.h"
@@ -46,21 +49,29 @@ void BM_PrinterSelection(benchmark::State& state) {
 BENCHMARK(BM_PrinterSelection)->Unit(benchmark::kMillisecond);
 
 void BM_LabelSheetUpToPreview(benchmark::State& state) {
-  namespace fs = std::filesystem;
   for (auto _ : state) {
+    // The time ends where the preview's loop begins: the first thing that
+    // loop runs closes it again, which deletes the page.
+    const auto start = std::chrono::steady_clock::now();
+    double seconds = 0;
+    QTimer open;
+    open.setSingleShot(true);
+    QObject::connect(&open, &QTimer::timeout, [&] {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      preview::internal::TK_PRINTER_PREVIEWCLOSE();
+    });
+    open.start(0);
     app::IMPRIME();
-    state.PauseTiming();
+    state.SetIterationTime(seconds);
     toolkit::PrintJobState& job = toolkit::internal::TK_SYSDATA.print_job;
     if (!services->boxes.empty() || !job.printer_dc) state.SkipWithError("the job found no printer");
-    // What the preview does when it closes: the page goes, the context stays
-    // the program's until the next job (deleted here so none pile up).
-    fs::remove(services->temp + print::pageFileName(*job.job_stamp, 1));
+    // The context stays the program's until the next job (deleted here so
+    // none pile up).
     platform::gdi::DeleteDC(job.printer_dc);
     job.printer_dc = job.current_dc = 0;
-    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LabelSheetUpToPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelSheetUpToPreview)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
