@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/process_memory.h"
 #include "support/xvfb.h"
 
 #include <X11/extensions/XTest.h>
@@ -30,15 +31,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kMainTitle = " IMPRIME C\xC3\x93" "DIGOS DE BARRA CODE 39";  // UTF-8
 constexpr const char* kPreviewTitle = "P\xC3\xA1gina [1/1]";
-
-long residentKib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
 
 void press(Display* x, KeySym key) {
   const KeyCode code = XKeysymToKeycode(x, key);
@@ -67,9 +59,10 @@ bool waitFor(Condition condition, std::chrono::milliseconds limit = 20s) {
   return true;
 }
 
-// The page of the preview shows: white across the middle of the screen.
+// The page of the preview shows: white across the page below its last row
+// of labels (some 275 mm down the 287 mm page, in the middle of the screen).
 bool pagePainted(const testing_support::Xvfb& xvfb) {
-  const QImage strip = xvfb.grab(900, 540, 120, 1);
+  const QImage strip = xvfb.grab(900, 843, 120, 1);
   for (int x = 0; x < strip.width(); ++x) {
     if (strip.pixel(x, 0) != qRgb(255, 255, 255)) return false;
   }
@@ -117,7 +110,7 @@ void BM_ImprimeToPreviewPainted(benchmark::State& state) {
         state.SkipWithError("the preview did not show its page");
         break;
       }
-      rssSum += static_cast<double>(residentKib(pid));
+      rssSum += static_cast<double>(bench_support::residentKib(pid));
       press(x, XK_Escape);
       waitFor([&] { return !xvfb.viewableWindow(kPreviewTitle).has_value(); });
       std::this_thread::sleep_for(100ms);  // the main window takes the keyboard again

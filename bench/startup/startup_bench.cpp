@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "support/process_memory.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -39,15 +40,6 @@ std::optional<long long> cpuNanoseconds(pid_t pid) {
   long long ns = 0;
   if (!(in >> ns)) return std::nullopt;
   return ns;
-}
-
-long residentKib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
 }
 
 void BM_StartupToIdleWindow(benchmark::State& state) {
@@ -86,7 +78,7 @@ void BM_StartupToIdleWindow(benchmark::State& state) {
         break;
       }
     }
-    long rss = residentKib(pid);
+    long rss = bench_support::residentKib(pid);
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     if (shown >= deadline) {

@@ -13,7 +13,6 @@
 
 #include "platform/gdi/gdi.h"
 #include "preview_testing.h"
-#include "support/label_sheet_scene.h"
 #include "toolkit/widgets.h"
 
 namespace {
@@ -25,9 +24,7 @@ namespace tki = toolkit::internal;
 namespace pvi = preview::internal;
 using preview_testing::PreviewTest;
 
-const std::string kPicture = LABELSHEET_TEST_DATA "/print/label_barcode.png";
-
-void labelSheet(int, gdi::Handle dc) { testing_support::drawLabelSheet(dc, kPicture); }
+using preview_testing::labelSheet;
 
 bool white(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::white); }
 

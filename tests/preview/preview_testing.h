@@ -17,6 +17,7 @@
 #include "platform/spooler/devmode.h"
 #include "preview/preview.h"
 #include "print/job.h"
+#include "support/label_sheet_scene.h"
 #include "support/private_cupsd.h"
 #include "toolkit/registry.h"
 #include "toolkit_testing.h"
@@ -24,6 +25,11 @@
 namespace preview_testing {
 
 inline constexpr const char* kQueue = "A4Narrow600";
+
+// A page of a job: the label sheet with the barcode picture of the tests.
+inline void labelSheet(int /*page*/, platform::gdi::Handle dc) {
+  testing_support::drawLabelSheet(dc, LABELSHEET_TEST_DATA "/print/label_barcode.png");
+}
 
 class PreviewTest : public toolkit_testing::ToolkitTest {
  protected:

@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "preview_testing.h"
-#include "support/label_sheet_scene.h"
 #include "toolkit/widgets.h"
 
 namespace {
@@ -21,9 +20,7 @@ namespace tki = toolkit::internal;
 namespace pvi = preview::internal;
 using preview_testing::PreviewTest;
 
-const std::string kPicture = LABELSHEET_TEST_DATA "/print/label_barcode.png";
-
-void labelSheet(int, platform::gdi::Handle dc) { testing_support::drawLabelSheet(dc, kPicture); }
+using preview_testing::labelSheet;
 
 class PreviewWindow : public PreviewTest {};
 

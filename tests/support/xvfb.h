@@ -25,6 +25,9 @@ namespace testing_support {
 class Xvfb {
  public:
   Xvfb() {
+    // A window may go between listing it and reading its title: that is no
+    // reason to end the process, which Xlib's own handler would do.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     int fds[2];
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
