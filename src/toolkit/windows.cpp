@@ -478,9 +478,10 @@ void DEFINEHOTKEY(const std::string& window, int modifiers, int key, Action acti
     QObject::connect(shortcut, &QShortcut::activated, [name, id] {
       Window* win = findWindow(name);
       if (!win) return;
-      for (const HotKey& h : win->hotkeys) {
-        if (h.id == id) runEvent(win->name, h.action);
-      }
+      const auto found = std::find_if(win->hotkeys.begin(), win->hotkeys.end(),
+                                      [id](const HotKey& h) { return h.id == id; });
+      // The action may release the window, and its hot keys with it.
+      if (found != win->hotkeys.end()) runEvent(win->name, found->action);
     });
     QObject::connect(shortcut, &QShortcut::activatedAmbiguously,
                      [modifiers, key] { runInnermostHotKey(modifiers, key); });
