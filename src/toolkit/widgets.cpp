@@ -48,7 +48,9 @@ WindowWidget::WindowWidget(QWidget* owner, bool topLevel)
 void WindowWidget::setOuterSize(QSize outer) {
   outer_ = outer;
   if (!topLevel_) {
-    setFixedSize(outer);
+    // A split child keeps its height; its band gives it its width.
+    setFixedHeight(outer.height());
+    resize(outer);
     return;
   }
   fitFrame();
@@ -195,6 +197,12 @@ SplitBoxWidget::SplitBoxWidget(QWidget* parent) : QWidget(parent), rows_(new QVB
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(2);
   rows_->setSizeConstraint(QLayout::SetMinimumSize);
+  if (parent) parent->installEventFilter(this);  // it follows its parent's width
+}
+
+bool SplitBoxWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) fitToParent();
+  return QWidget::eventFilter(watched, event);
 }
 
 void SplitBoxWidget::addBand(const QString& caption, QWidget* contents) {
@@ -219,8 +227,13 @@ void SplitBoxWidget::addBand(const QString& caption, QWidget* contents) {
     row->addWidget(label);
   }
   contents->setParent(band);
-  row->addWidget(contents, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  row->addStretch(1);
+  if (dynamic_cast<WindowWidget*>(contents)) {
+    // A split child fills its band's width.
+    row->addWidget(contents, 1);
+  } else {
+    row->addWidget(contents, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addStretch(1);
+  }
   rows_->addWidget(band);
   contents->show();
   fitToParent();
@@ -230,7 +243,7 @@ void SplitBoxWidget::fitToParent() {
   QWidget* parent = parentWidget();
   if (!parent) return;
   rows_->activate();
-  setGeometry(0, 0, std::max(parent->width(), sizeHint().width()), sizeHint().height());
+  setGeometry(0, 0, parent->width(), sizeHint().height());
 }
 
 void ImageWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -100,6 +100,9 @@ class SplitBoxWidget : public QWidget {
   // Lies along the top of its parent, as wide as it, as high as its bands.
   void fitToParent();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QVBoxLayout* rows_;
 };

@@ -62,7 +62,8 @@ TEST_F(PreviewWindow, OpensTheFiveWindowsWithOnlyThePreviewShown) {
               QStringLiteral("Generando Miniaturas... Espere Por Favor..."));
     // The page area: its size, both bars at rest and disabled.
     QWidget* area = tki::windowWidget(preview::kPageArea);
-    EXPECT_EQ(area->size(), QSize(1920 - 103, 1080 - 140));
+    EXPECT_EQ(area->size(), QSize(previewWindow()->width(), 1080 - 140)) << "the client area's width";
+    EXPECT_EQ(previewWindow()->frameGeometry().width(), 1920 - 103);
     const tk::Handle handle = tk::windowHandle(preview::kPageArea);
     for (int bar : {tk::SB_HORZ, tk::SB_VERT}) {
       int min = -1, max = -1;

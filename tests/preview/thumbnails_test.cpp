@@ -75,6 +75,8 @@ TEST_F(Thumbnails, OnePageGivesOnePictureAndThePreviewMovesBesideThePane) {
     EXPECT_EQ(tk::GETPROPERTY(preview::kPreviewWindow, "Col").number(), 138);
     EXPECT_EQ(tk::GETPROPERTY(preview::kPreviewWindow, "Width").number(), 1920 - 148);
     EXPECT_EQ(tk::GETPROPERTY(preview::kThumbnailPane, "Col").number(), 5);
+    // The page area follows its window: its right bar stays in view.
+    EXPECT_EQ(tki::windowWidget(preview::kPageArea)->width(), previewWindow()->width());
 
     // One picture at 10, 10, in a box of 89 x 126 for 203 x 287 mm.
     ASSERT_TRUE(picture(1));

@@ -101,10 +101,17 @@ TEST_F(SplitBox, BandsLieOneBelowTheOtherAndTheSplitChildIsAWindowOfItsOwn) {
   QWidget* client = tki::windowWidget("Main_W");
   const QRect barRect(bar->mapTo(client, QPoint(0, 0)), bar->size());
   const QRect childRect(child->mapTo(client, QPoint(0, 0)), child->size());
+  // As wide as the window's client area, as high as defined.
   EXPECT_EQ(childRect.left(), 0);
-  EXPECT_EQ(childRect.size(), QSize(600, 300));
+  EXPECT_EQ(childRect.size(), QSize(client->width(), 300));
   EXPECT_GT(childRect.top(), barRect.bottom());
   EXPECT_LE(barRect.top(), 4);
+  // The split child fills the window's width as the window changes.
+  tk::SETPROPERTY("Main_W", "Width", 450);
+  EXPECT_EQ(tk::GETPROPERTY("Main_W", "Width").number(), 450);
+  EXPECT_EQ(child->width(), client->width());
+  EXPECT_LT(child->width(), 450);
+  EXPECT_EQ(child->height(), 300);
   // The toolbar's band carries its caption before the buttons.
   QLabel* caption = nullptr;
   for (QLabel* label : bar->parentWidget()->findChildren<QLabel*>()) {
