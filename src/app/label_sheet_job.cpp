@@ -53,14 +53,14 @@ void barcodeImage(double row, double col) {
 
 }  // namespace
 
-void IMPRIME() {
+void IMPRIME(const ImprimeOptions& options) {
   TK_PROCEDURE("IMPRIME");
   preview::installPreview();
   // Without its picture the sheet would print labels without barcodes.
   if (!CREATEBARCODEPNG()) return;
 
   TK_LINE();
-  print::SELECTPRINTER({.name = print::GETDEFAULTPRINTER(),
+  print::SELECTPRINTER({.name = options.printer ? *options.printer : print::GETDEFAULTPRINTER(),
                         .settings = {.orientation = platform::spooler::DMORIENT_PORTRAIT,
                                      .paper_size = platform::spooler::DMPAPER_A4,
                                      .paper_length = print::kUnchanged,
@@ -71,7 +71,8 @@ void IMPRIME() {
                                      .color = print::kUnchanged,
                                      .duplex = print::kUnchanged,
                                      .collate = print::kUnchanged},
-                        .preview = true});
+                        .preview = true,
+                        .save_as_file = options.save_as_file});
   print::STARTPRINTDOC();
   print::STARTPRINTPAGE();
 

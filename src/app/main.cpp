@@ -1,8 +1,10 @@
 // The program: the error handler installed (it runs the toolkit's
 // initialisation), then MAIN, which ends the process when Win_1 is released.
+// With arguments it is the command that makes a sheet without a window.
 
 #include <QApplication>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "errors/errors.h"
 #include "graphics/graphics.h"
@@ -10,6 +12,7 @@
 #include "toolkit/sysdata.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1) return app::runCommandLine(argc, argv);
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("labelsheet"));
   QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));

@@ -137,6 +137,13 @@ std::string logToolkitError(const std::string& text) {
 
 bool NETERR = false;
 
+namespace {
+int g_fatalExitCode = 0;
+}
+
+int fatalExitCode() { return g_fatalExitCode; }
+void setFatalExitCode(int code) { g_fatalExitCode = code; }
+
 std::string kindDescription(int gencode) {
   if (gencode < 0 || gencode >= static_cast<int>(kKindDescriptions.size())) return "";
   return kKindDescriptions[static_cast<size_t>(gencode)];
@@ -211,7 +218,7 @@ void SHOWERROR(const std::string& text) {
   // them (std::exit) can crash on the way out. The log is already closed, so
   // flushing stdio is all that is left before ending on the spot.
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(g_fatalExitCode);
 }
 
 void MSGTKERROR(const std::string& text, int line) {

@@ -3,8 +3,8 @@
 // does not handle itself goes to the installed handler (DEFAULTERROR once
 // ERRORINSTALL has run). Three kinds are answered quietly; every other one is
 // fatal: it is logged to "ErrorLog.Htm", shown in the "Program Error" box and
-// the process ends with exit code 0. The log file and the functions that
-// write it are in errors/log.h.
+// the process ends with exit code 0 (or the one setFatalExitCode chose). The
+// log file and the functions that write it are in errors/log.h.
 
 #include <optional>
 #include <string>
@@ -78,6 +78,12 @@ std::string ERRORMESSAGE(const RunTimeError& error);
 [[noreturn]] void SHOWERROR(const std::string& text);
 [[noreturn]] void MSGTKERROR(const std::string& text, int line = __builtin_LINE());
 std::string TKVERSION();
+
+// The exit code of the process after a fatal error: 0, as the program has
+// always ended. The command line sets another, so that a script running it
+// learns that the sheet was not made.
+int fatalExitCode();
+void setFatalExitCode(int code);
 
 // Division through the handler: a division by zero yields 0 quietly.
 double divide(double dividend, double divisor, int line = __builtin_LINE());

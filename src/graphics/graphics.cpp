@@ -62,7 +62,7 @@ std::u16string utf16(const std::string& cp1252) {
   // The box may be answered deep inside nested event loops: end on the spot,
   // as the error handler does.
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(errors::fatalExitCode());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/sysdata.h"
 
@@ -28,6 +29,15 @@ inline constexpr const char* kToolBar = "ToolBar_1";
 
 // The page file of page n of the preview's job, as it was recorded.
 std::string pageFile(int page);
+
+// Saving the job's pages under a name: the format its extension chooses
+// (".PDF", ".BMP", ".JPG", ".GIF", ".TIF", ".PNG" or ".EMF"; a name without
+// extension is a PDF), none when the extension names no format.
+std::optional<std::string> saveFormat(const std::string& name);
+// The files that saving pages pages under a name writes: one document
+// "<folder><base>.PDF", or one file per page "<folder><base>_0001.PNG" and
+// so on; none when the extension names no format.
+std::vector<std::string> savedFiles(const std::string& name, int pages);
 
 // The page's rectangle as painted: top, left, bottom, right.
 using PageRectangle = std::array<int, 4>;

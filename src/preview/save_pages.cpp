@@ -106,6 +106,17 @@ struct Failure {
   }
 };
 
+// The file of page page (1-based) saved under name with the upper-cased
+// extension; for PDF the one document.
+std::string outputFile(const NameParts& name, const std::string& extension, std::size_t page) {
+  if (lookUp(extension) == kPdf) return name.folder + name.base + ".PDF";
+  return name.folder + name.base + "_" + pageNumber(page) + extension;
+}
+
+std::string upperExtension(const NameParts& name) {
+  return platform::text::toUpper(platform::text::trim(name.extension));
+}
+
 }  // namespace
 
 void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
@@ -136,7 +147,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
 
   const NameParts name = split(chosen);
   if (name.base.empty()) return;
-  const std::string extension = platform::text::toUpper(platform::text::trim(name.extension));
+  const std::string extension = upperExtension(name);
   const std::optional<std::size_t> entry = lookUp(extension);
   if (!entry) {
     toolkit::MSGSTOP("Invalid File Extension: " + extension, "ERROR");
@@ -144,7 +155,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
   }
   const Format& format = kFormats[*entry];
   const std::vector<std::string> pages = listPageFiles();
-  const auto output = [&](std::size_t page) { return name.folder + name.base + "_" + pageNumber(page) + extension; };
+  const auto output = [&](std::size_t page) { return outputFile(name, extension, page); };
 
   Failure failure;
   double width = 0, height = 0;
@@ -167,7 +178,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     }
     if (i == 1) {
       std::tie(width, height) = drawingSize(page, picture);
-      TK_HPDF_INIT(name.folder + name.base + ".PDF", 1, 256, height, width, false);
+      TK_HPDF_INIT(output(1), 1, 256, height, width, false);
       TK_HPDF_STARTDOC();
       TK_HPDF_SETCOMPRESSION("ALL");
     }
@@ -188,3 +199,26 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
 }
 
 }  // namespace preview::internal
+
+namespace preview {
+
+std::optional<std::string> saveFormat(const std::string& name) {
+  const std::optional<std::size_t> entry = internal::lookUp(internal::upperExtension(internal::split(name)));
+  if (!entry) return std::nullopt;
+  return std::string(internal::kFormats[*entry].extension);
+}
+
+std::vector<std::string> savedFiles(const std::string& name, int pages) {
+  const internal::NameParts parts = internal::split(name);
+  const std::string extension = internal::upperExtension(parts);
+  const std::optional<std::size_t> entry = internal::lookUp(extension);
+  if (!entry || pages < 1) return {};
+  if (*entry == internal::kPdf) return {internal::outputFile(parts, extension, 1)};
+  std::vector<std::string> files;
+  for (int page = 1; page <= pages; ++page) {
+    files.push_back(internal::outputFile(parts, extension, static_cast<std::size_t>(page)));
+  }
+  return files;
+}
+
+}  // namespace preview

@@ -325,6 +325,11 @@ Value GETPROPERTY(const std::string& window, const std::string& control, const s
       if (p == "VALUE") {
         return platform::text::fromQString(static_cast<QLineEdit*>(c.widget)->text());
       }
+      if (p == "MAXLENGTH") {
+        constexpr int kNoLimit = 32767;  // what Qt gives a box without a limit
+        const int length = static_cast<QLineEdit*>(c.widget)->maxLength();
+        return length == kNoLimit ? 0 : length;
+      }
       break;
     case ControlKind::Label:
       if (p == "VALUE" || p == "CAPTION") {
@@ -361,6 +366,21 @@ Value GETPROPERTY(const std::string& window, const std::string& control, const s
       break;
   }
   return Value();
+}
+
+TextEntry enterText(const std::string& window, const std::string& control, const QString& text) {
+  TK_PROCEDURE("enterText");
+  Control& c = internal::getControl(window, control);
+  if (c.kind != ControlKind::TextBox) errors::MSGTKERROR("Control: " + control + " is not a text box");
+  auto* box = static_cast<QLineEdit*>(c.widget);
+  QString typed = text;
+  int position = 0;
+  if (box->validator() && box->validator()->validate(typed, position) == QValidator::Invalid) {
+    return TextEntry::NotInCodePage;
+  }
+  if (typed.size() > box->maxLength()) return TextEntry::TooLong;
+  box->setText(typed);
+  return TextEntry::Taken;
 }
 
 void SETPROPERTY(const std::string& window, const std::string& control, const std::string& property,

@@ -10,6 +10,8 @@
 // corner in pixels of the parent's client area; font sizes are points, drawn
 // as at 96 dpi whatever the screen's resolution.
 
+#include <QString>
+
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -348,6 +350,7 @@ void DOMETHOD(const std::string& window, const std::string& control, const std::
 // ticked or a check button pressed), "Caption", "ToolTip", "Enabled", and
 // "Col", "Row", "Width", "Height" (virtual positions in a scrolled window).
 Value GETPROPERTY(const std::string& window, const std::string& control, const std::string& property);
+// A text box also gives "MaxLength" (0: no limit).
 // Window properties: "Title", "Col", "Row", "Width", "Height", "Enabled",
 // "Visible".
 Value GETPROPERTY(const std::string& window, const std::string& property);
@@ -357,6 +360,13 @@ void SETPROPERTY(const std::string& window, const std::string& control, const st
                  const Value& value);
 // Sets "Title", "Col", "Row", "Width", "Height" of a window.
 void SETPROPERTY(const std::string& window, const std::string& property, const Value& value);
+
+// Puts a text into a text box as typing it would: the box's own checks
+// apply (only characters of the code page, letters turned to upper case in
+// a box that does so, at most its maximum length). The box keeps the text
+// only when it takes all of it; its change event runs as for typing.
+enum class TextEntry { Taken, NotInCodePage, TooLong };
+TextEntry enterText(const std::string& window, const std::string& control, const QString& text);
 
 // Whether a window or a control of it is defined.
 bool ISWINDOWDEFINED(const std::string& window);

@@ -72,7 +72,30 @@ Services& services();
 // The real services of this machine (Qt for boxes, beep and screen).
 Services& machineServices();
 
-// Puts other services in force for its lifetime (tests).
+// The services of the program run as a command, without a window: a box is
+// written to standard error as "PROGRAM: TITLE: TEXT" (UTF-8, one line per
+// line of the text) and answered at once, Ok or No; the save dialog is
+// never shown (cancelled); there is no beep. The screen, the clock and the
+// temporary folder are the machine's.
+class StandardErrorServices final : public Services {
+ public:
+  explicit StandardErrorServices(std::string program);
+  BoxAnswer messageBox(const MessageBoxRequest& request) override;
+  void beep() override {}
+  ScreenMetrics screenMetrics() override { return machineServices().screenMetrics(); }
+  LocalTime now() override { return machineServices().now(); }
+  std::string tempFolder() override { return machineServices().tempFolder(); }
+  std::string saveFileName(const SaveDialogRequest&) override { return {}; }
+
+  // How many boxes have been written.
+  int boxesShown() const { return boxes_; }
+
+ private:
+  std::string program_;
+  int boxes_ = 0;
+};
+
+// Puts other services in force for its lifetime (tests, the command line).
 class ScopedServices {
  public:
   explicit ScopedServices(Services& replacement);

@@ -1,0 +1,397 @@
+#include "app/command_line.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "app/label_sheet_job.h"
+#include "app/main_window.h"
+#include "barcode/symbol.h"
+#include "errors/errors.h"
+#include "graphics/graphics.h"
+#include "platform/system/services.h"
+#include "platform/text/cp1252.h"
+#include "preview/preview.h"
+#include "toolkit/registry.h"
+#include "toolkit/sysdata.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kProgram = "labelsheet";
+
+using Action = CommandLine::Action;
+
+// The options that take a value, and the output each one chooses.
+struct Option {
+  const char* name;
+  bool valueRequired;
+  std::optional<Action> output;
+};
+const Option kOptions[] = {
+    {"--description", true, std::nullopt}, {"--code", true, std::nullopt},    {"--pdf", true, Action::Pdf},
+    {"--png", true, Action::Picture},      {"--print", false, Action::Print},
+};
+
+CommandLine wrong(std::string problem) {
+  CommandLine command;
+  command.problem = std::move(problem);
+  return command;
+}
+
+bool isOption(const std::string& argument) { return argument.rfind("--", 0) == 0 && argument.size() > 2; }
+
+// A file name the program can write: its texts are Windows-1252.
+bool writableName(const std::string& utf8) {
+  return platform::text::representable(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+// The file's checks: a name, that the program's code page holds, whose
+// extension chooses the output's formats.
+std::string fileProblem(const CommandLine& command) {
+  const char* option = command.action == Action::Pdf ? "--pdf" : "--png";
+  if (command.file.empty()) return std::string(option) + " needs a file name";
+  if (!writableName(command.file)) {
+    return "the file name " + command.file +
+           " has characters outside Windows-1252, which the program cannot write";
+  }
+  const std::optional<std::string> format = preview::saveFormat(command.file);
+  if (command.action == Action::Pdf && format != ".PDF") {
+    return "--pdf needs a name ending in .pdf (or no extension), not " + command.file;
+  }
+  if (command.action == Action::Picture && (!format || *format == ".PDF")) {
+    return "--png needs a name ending in .png, .jpg, .bmp, .gif, .tif or .emf, not " + command.file;
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    if (a == "--help" || a == "-h") return CommandLine{.action = Action::Help};
+  }
+  for (const std::string& a : arguments) {
+    if (a == "--version") return CommandLine{.action = Action::Version};
+  }
+
+  std::map<std::string, std::optional<std::string>> given;
+  std::vector<Action> outputs;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!isOption(argument)) return wrong("unexpected argument " + argument);
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const Option* option = nullptr;
+    for (const Option& o : kOptions) {
+      if (name == o.name) option = &o;
+    }
+    if (!option) return wrong("unknown option " + name);
+    if (given.contains(name)) return wrong("option " + name + " is given twice");
+
+    std::optional<std::string> value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size() && !isOption(arguments[i + 1])) {
+      value = arguments[++i];
+    } else if (option->valueRequired) {
+      return wrong("option " + name + " needs a value");
+    }
+    given[name] = value;
+    if (option->output) outputs.push_back(*option->output);
+  }
+
+  if (outputs.empty())
+    return wrong("say what to make of the sheet: --pdf FILE, --png FILE or --print [PRINTER]");
+  if (outputs.size() > 1) return wrong("give only one of --pdf, --png and --print");
+  for (const char* needed : {"--description", "--code"}) {
+    if (!given.contains(needed)) return wrong(std::string("option ") + needed + " is missing");
+  }
+
+  CommandLine command{.action = outputs.front()};
+  command.description = *given["--description"];
+  command.code = *given["--code"];
+  if (command.action == Action::Print) {
+    command.printer = given["--print"];
+    if (command.printer && (command.printer->empty() || !writableName(*command.printer))) {
+      return wrong("--print needs the name of a printer, not \"" + *command.printer + "\"");
+    }
+    return command;
+  }
+  command.file = *given[command.action == Action::Pdf ? "--pdf" : "--png"];
+  if (std::string problem = fileProblem(command); !problem.empty()) return wrong(problem);
+  return command;
+}
+
+std::string versionText() { return std::string(kProgram) + " " LABELSHEET_VERSION "\n"; }
+
+std::string usageText() {
+  return R"(Usage: labelsheet
+       labelsheet --description TEXT --code CODE --pdf FILE
+       labelsheet --description TEXT --code CODE --png FILE
+       labelsheet --description TEXT --code CODE --print [PRINTER]
+       labelsheet --help | --version
+
+Without arguments labelsheet opens its window. With them it makes the A4
+sheet of fourteen Code 39 labels without a window and without a display:
+the sheet that the window's IMPRIME button shows in its print preview, laid
+out for the printer, then saved or printed as the preview saves and prints.
+
+  --description TEXT  the text of every label, at most 35 characters
+  --code CODE         the code of every barcode, at most 12 characters of
+                      0-9, A-Z, space and - . $ / + % (letters are turned
+                      to upper case, as the window turns them)
+  --pdf FILE          save the sheet as one PDF document, named as FILE
+                      with the extension .PDF
+  --png FILE          save the sheet as a picture, named as FILE with _0001
+                      before the extension; the extension chooses the
+                      format: .png, .jpg, .bmp, .gif, .tif, or .emf for a
+                      copy of the recorded page
+  --print [PRINTER]   print the sheet once on that CUPS printer, or on the
+                      default printer (on a machine without any printer,
+                      the built-in printer "PDF" writes it to a new PDF in
+                      ~/Documents/labelsheet, as the window does)
+  -h, --help          show this help
+  --version           show the version
+
+The texts are taken as the window's text boxes take them, in Windows-1252.
+The sheet is laid out for the printer it is printed on; --pdf and --png lay
+it out for the default printer. Like the window, the command writes the
+barcode picture BarCode.png in the current folder. The files saved are
+named on standard output, one a line; a file of that name is replaced.
+
+Messages go to standard error, each line beginning with "labelsheet:".
+Exit status:
+  0  the sheet was saved or printed
+  1  an unexpected error, reported as "Program Error" and in ErrorLog.Htm
+  2  the command line is wrong
+  3  a text is refused: too long, a character outside Windows-1252, or a
+     code that Code 39 cannot encode
+  4  the printer cannot be used: no such printer, no default printer, or
+     the printer refused the job
+  5  a file cannot be written: the saved file, BarCode.png in the current
+     folder, or the page in the temporary folder
+Nothing is saved or printed when the status is not 0, and no part of a
+file is left behind.
+)";
+}
+
+namespace {
+
+namespace tk = toolkit;
+
+// Writes a line of the command's own to standard error.
+void report(const std::string& utf8) { std::fprintf(stderr, "%s: %s\n", kProgram, utf8.c_str()); }
+
+std::string quoted(const std::string& utf8) { return "\"" + utf8 + "\""; }
+
+// The text typed into the main window's box as the user would type it;
+// false after saying why the box does not take it.
+bool enter(const char* box, const char* what, const std::string& utf8) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  switch (tk::enterText("Win_1", box, text)) {
+    case tk::TextEntry::Taken: return true;
+    case tk::TextEntry::NotInCodePage:
+      report(std::string("the ") + what + " " + quoted(utf8) +
+             " has characters outside Windows-1252, which the labels cannot hold");
+      return false;
+    case tk::TextEntry::TooLong: {
+      const int most = static_cast<int>(tk::GETPROPERTY("Win_1", box, "MaxLength").number());
+      report(std::string("the ") + what + " " + quoted(utf8) + " has " + std::to_string(text.size()) +
+             " characters; the labels take at most " + std::to_string(most));
+      return false;
+    }
+  }
+  return false;
+}
+
+// The code as the barcode job reads it, tried with the kit's Code 39
+// encoder before the job starts, so that a code it cannot draw stops the
+// command before anything is written or replaced.
+bool encodableCode() {
+  const std::string code = platform::text::trim(tk::GETPROPERTY("Win_1", "COD", "Value").text());
+  const barcode::Value symbol = barcode::BK_SYMBOL_CREATE_CODE39(barcode::Value(code));
+  const bool encoded = barcode::BK_SYMBOL_GETERROR(symbol) == 0;
+  barcode::BK_SYMBOL_DESTROY(symbol);
+  if (!encoded) {
+    report("the code " + quoted(platform::text::toQString(code).toStdString()) +
+           " cannot be drawn in Code 39, which takes 0-9, A-Z, space and - . $ / + %");
+  }
+  return encoded;
+}
+
+toolkit::PrintJobState& job() { return tk::internal::TK_SYSDATA.print_job; }
+
+// What the preview did with the sheet: run inside its loop, it saves or
+// prints as the user would, then closes the preview.
+struct Delivery {
+  bool opened = false;
+  bool reported = false;  // a box came while saving or printing
+};
+
+void deliver(const CommandLine& command, const platform::StandardErrorServices& services,
+             Delivery& delivery) {
+  namespace pvi = preview::internal;
+  if (!tk::ISWINDOWDEFINED(preview::kPreviewWindow)) return;
+  delivery.opened = true;
+  const int before = services.boxesShown();
+  // A sheet the job has reported a fault in is neither saved nor printed.
+  if (before == 0) {
+    if (command.action == Action::Print) {
+      // As Ctrl+P, one copy, and Enter.
+      pvi::TK_PRINTER_PRINTPAGES();
+      tk::SETPROPERTY(preview::kPrintDialog, "Spinner_3", "Value", 1);
+      pvi::TK_PRINTER_PRINTPAGESDO();
+    } else {
+      pvi::TK_PRINTER_SAVEPAGES(true);
+    }
+  }
+  delivery.reported = services.boxesShown() != 0;
+  pvi::TK_PRINTER_PREVIEWCLOSE();
+}
+
+// Why a job that opened no preview stopped, from how far it came.
+int jobFailure() {
+  const toolkit::PrintJobState& j = job();
+  if (!j.job_stamp) {  // the barcode picture was not written: no printer was selected
+    report("no sheet was made");
+    return kExitFileFailed;
+  }
+  // The pages it did record would stay in the temporary folder.
+  preview::internal::TK_PRINTER_CLEANPREVIEW();
+  if (j.printer_dc == 0) {
+    if (j.printer_name.empty()) {
+      report(
+          "no sheet was made: there is no default printer to lay it out for (lpoptions -d PRINTER sets one)");
+    } else {
+      report("no sheet was made: the printer " +
+             quoted(platform::text::toQString(j.printer_name).toStdString()) + " cannot be used");
+    }
+    return kExitPrinterFailed;
+  }
+  report("no sheet was made");
+  return kExitFileFailed;
+}
+
+// Which file a name stands for. A save writes a new file beside the name
+// and renames it onto it, so a file that was saved is another file than the
+// one the name stood for before.
+using FileIdentity = std::optional<std::pair<dev_t, ino_t>>;
+FileIdentity fileIdentity(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return std::nullopt;
+  return std::pair{status.st_dev, status.st_ino};
+}
+
+// The files of the one-page sheet saved under file, as they are before it is saved.
+std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file) {
+  std::map<std::string, FileIdentity> before;
+  for (const std::string& saved : preview::savedFiles(file, 1)) {
+    const std::string name = platform::text::toFileName(saved);
+    before[name] = fileIdentity(name);
+  }
+  return before;
+}
+
+// The files a save wrote, named on standard output; a page the preview
+// could not draw leaves its file out (or an earlier file in its place), and
+// the save has failed.
+int savedFilesOutcome(const std::string& file, const std::map<std::string, FileIdentity>& before) {
+  int outcome = kExitDone;
+  for (const std::string& saved : preview::savedFiles(file, job().page_count.value_or(0))) {
+    const std::string name = platform::text::toFileName(saved);
+    const FileIdentity now = fileIdentity(name);
+    const auto earlier = before.find(name);
+    if (!now || (earlier != before.end() && earlier->second == now)) {
+      report("the sheet was not saved whole: " + name + " was not written");
+      outcome = kExitFileFailed;
+      continue;
+    }
+    std::printf("%s\n", name.c_str());
+  }
+  return outcome;
+}
+
+// Qt's notes about the offscreen platform and the session are no news to
+// a script; its errors are reported as the command's.
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) report("Qt: " + message.toStdString());
+}
+
+int makeSheet(const CommandLine& command, const char* programPath) {
+  // No window is shown and no display is needed, whatever the desktop asks.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(qtMessage);
+  int qtArgc = 1;
+  char* qtArgv[] = {const_cast<char*>(programPath), nullptr};
+  QApplication qt(qtArgc, qtArgv);
+  QApplication::setApplicationName(QString::fromLatin1(kProgram));
+
+  platform::StandardErrorServices services(kProgram);
+  const platform::ScopedServices onStandardError(services);
+  errors::setFatalExitCode(kExitUnexpected);
+  graphics::setReleaseAllWindows(tk::internal::releaseAll);
+  errors::ERRORINSTALL(tk::INIT);
+
+  // The main window is defined but never shown: its boxes take the texts.
+  applyStartUpSettings();
+  defineMainWindow();
+  if (!enter("DESC", "description", command.description) || !enter("COD", "code", command.code) ||
+      !encodableCode()) {
+    return kExitTextRefused;
+  }
+
+  ImprimeOptions options;
+  if (command.printer)
+    options.printer = platform::text::fromQString(QString::fromUtf8(command.printer->c_str()));
+  const std::string file = platform::text::fromFileName(command.file);
+  if (command.action != Action::Print) options.save_as_file = file;
+  const std::map<std::string, FileIdentity> before =
+      command.action == Action::Print ? std::map<std::string, FileIdentity>{} : filesBeforeSaving(file);
+
+  Delivery delivery;
+  QTimer inPreview;
+  inPreview.setSingleShot(true);
+  QObject::connect(&inPreview, &QTimer::timeout, [&] { deliver(command, services, delivery); });
+  inPreview.start(0);
+  IMPRIME(options);
+
+  if (!delivery.opened) return jobFailure();
+  if (delivery.reported) {
+    if (command.action == Action::Print) {
+      report("the sheet was not printed");
+      return kExitPrinterFailed;
+    }
+    report("the sheet was not saved");
+    return kExitFileFailed;
+  }
+  return command.action == Action::Print ? kExitDone : savedFilesOutcome(file, before);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const CommandLine command = parseCommandLine(arguments);
+  switch (command.action) {
+    case Action::Help: std::fputs(usageText().c_str(), stdout); return kExitDone;
+    case Action::Version: std::fputs(versionText().c_str(), stdout); return kExitDone;
+    case Action::Wrong:
+      report(command.problem);
+      std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+      return kExitUsage;
+    case Action::Pdf:
+    case Action::Picture:
+    case Action::Print: break;
+  }
+  return makeSheet(command, argv[0]);
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+// labelsheet as a command: the label sheet job without a window and without
+// a display (Qt's offscreen platform), its sheet saved or printed by the
+// print preview's own saving and printing, its messages on standard error
+// and its outcome in the exit code. Any argument makes the program the
+// command; without arguments it opens its window.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The exit codes of the command.
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitUnexpected = 1,     // the program's fatal error ("Program Error")
+  kExitUsage = 2,          // the command line is wrong
+  kExitTextRefused = 3,    // a text the window's boxes or Code 39 do not take
+  kExitPrinterFailed = 4,  // no such printer, no default printer, a job refused
+  kExitFileFailed = 5,     // the saved file, BarCode.png or the page file not written
+};
+
+// What the arguments ask for. Texts are as given (UTF-8).
+struct CommandLine {
+  enum class Action { Help, Version, Pdf, Picture, Print, Wrong };
+  Action action = Action::Wrong;
+  std::string description{};
+  std::string code{};
+  std::string file{};                    // --pdf and --png
+  std::optional<std::string> printer{};  // --print's; none: the default printer
+  std::string problem{};                 // why the arguments are wrong
+};
+
+// The arguments after the program's name.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help and of --version.
+std::string usageText();
+std::string versionText();
+
+// Runs the command that argv asks for; the process's exit code.
+int runCommandLine(int argc, char** argv);
+
+}  // namespace app

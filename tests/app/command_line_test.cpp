@@ -1,0 +1,504 @@
+// labelsheet as a command: its arguments read, and the real program run as
+// a script runs it, with no display and a desktop that asks for X11, against
+// a private cupsd. What it saves is judged by independent readers (zxing-cpp
+// for the barcodes, tesseract for the descriptions, poppler and emf2svg for
+// the files) and what it prints by what reached the queue.
+
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "readers.h"
+#include "support/failing_folders.h"
+#include "support/private_cupsd.h"
+#include "support/scripted_services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::CommandLine;
+using Action = CommandLine::Action;
+using testing::HasSubstr;
+
+// ---- the arguments -------------------------------------------------------------
+
+struct ArgumentsCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  Action action;
+  std::string file;  // or the problem, for Wrong
+  std::optional<std::string> printer;
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineArguments : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(CommandLineArguments, AreReadAsTheCommandAsks) {
+  const ArgumentsCase& c = GetParam();
+  const CommandLine command = app::parseCommandLine(c.arguments);
+  EXPECT_EQ(command.action, c.action);
+  if (c.action == Action::Wrong) {
+    EXPECT_THAT(command.problem, HasSubstr(c.file));
+    return;
+  }
+  if (c.action == Action::Help || c.action == Action::Version) return;
+  EXPECT_EQ(command.description, "Caja");
+  EXPECT_EQ(command.code, "ab-1");
+  EXPECT_EQ(command.file, c.file);
+  EXPECT_EQ(command.printer, c.printer);
+}
+
+const std::vector<std::string> kTexts{"--description", "Caja", "--code", "ab-1"};
+
+std::vector<std::string> withTexts(std::vector<std::string> more) {
+  std::vector<std::string> all = kTexts;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineArguments,
+    testing::Values(
+        ArgumentsCase{"pdf", withTexts({"--pdf", "out/labels.pdf"}), Action::Pdf, "out/labels.pdf", {}},
+        ArgumentsCase{"pdf_without_extension", withTexts({"--pdf", "labels"}), Action::Pdf, "labels", {}},
+        ArgumentsCase{"png_with_equals", withTexts({"--png=labels.png"}), Action::Picture, "labels.png", {}},
+        ArgumentsCase{"jpg_by_png", withTexts({"--png", "labels.jpg"}), Action::Picture, "labels.jpg", {}},
+        ArgumentsCase{"emf_by_png", withTexts({"--png", "labels.EMF"}), Action::Picture, "labels.EMF", {}},
+        ArgumentsCase{"print_default", withTexts({"--print"}), Action::Print, "", std::nullopt},
+        ArgumentsCase{"print_named", withTexts({"--print", "Office"}), Action::Print, "",
+                      std::string("Office")},
+        ArgumentsCase{"print_first",
+                      {"--print", "Office", "--description", "Caja", "--code", "ab-1"},
+                      Action::Print,
+                      "",
+                      std::string("Office")},
+        ArgumentsCase{"print_default_first",
+                      {"--print", "--description", "Caja", "--code", "ab-1"},
+                      Action::Print,
+                      "",
+                      std::nullopt},
+        ArgumentsCase{"help_wins", withTexts({"--bogus", "--help"}), Action::Help, "", {}},
+        ArgumentsCase{"version", {"--version"}, Action::Version, "", {}},
+        ArgumentsCase{"no_output", kTexts, Action::Wrong, "--pdf FILE, --png FILE or --print", {}},
+        ArgumentsCase{"two_outputs", withTexts({"--pdf", "a.pdf", "--print"}), Action::Wrong, "only one", {}},
+        ArgumentsCase{
+            "no_code", {"--description", "Caja", "--pdf", "a.pdf"}, Action::Wrong, "--code is missing", {}},
+        ArgumentsCase{"code_without_value",
+                      {"--description", "Caja", "--pdf", "a.pdf", "--code"},
+                      Action::Wrong,
+                      "--code needs a value",
+                      {}},
+        ArgumentsCase{
+            "twice", withTexts({"--code", "X", "--print"}), Action::Wrong, "--code is given twice", {}},
+        ArgumentsCase{"unknown",
+                      withTexts({"--pdf", "a.pdf", "--copies", "2"}),
+                      Action::Wrong,
+                      "unknown option --copies",
+                      {}},
+        ArgumentsCase{
+            "stray", withTexts({"--pdf", "a.pdf", "extra"}), Action::Wrong, "unexpected argument extra", {}},
+        ArgumentsCase{
+            "pdf_as_picture", withTexts({"--pdf", "a.png"}), Action::Wrong, "--pdf needs a name", {}},
+        ArgumentsCase{
+            "picture_as_pdf", withTexts({"--png", "a.pdf"}), Action::Wrong, "--png needs a name", {}},
+        ArgumentsCase{
+            "picture_without_extension", withTexts({"--png", "a"}), Action::Wrong, "--png needs a name", {}},
+        ArgumentsCase{
+            "unknown_extension", withTexts({"--png", "a.jpeg"}), Action::Wrong, "--png needs a name", {}},
+        ArgumentsCase{"empty_file", withTexts({"--pdf="}), Action::Wrong, "--pdf needs a file name", {}},
+        ArgumentsCase{"file_outside_code_page",
+                      withTexts({"--pdf", "\xE6\xBC\xA2.pdf"}),
+                      Action::Wrong,
+                      "outside Windows-1252",
+                      {}},
+        ArgumentsCase{"empty_printer", withTexts({"--print="}), Action::Wrong, "--print needs the name", {}}),
+    [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
+
+// ---- the program ---------------------------------------------------------------
+
+constexpr const char* kQueue = "A4Narrow600";
+constexpr const char* kOtherQueue = "Shelves";
+constexpr const char* kDescription = "CAJA DE TORNILLOS";
+constexpr const char* kCode = "AB-123";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::vector<std::string> sheetOf(std::vector<std::string> output) {
+  std::vector<std::string> all{"--description", "Caja de tornillos", "--code", "ab-123"};
+  all.insert(all.end(), output.begin(), output.end());
+  return all;
+}
+
+// The page files of any job in a folder.
+int pageFilesIn(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    count += entry.path().filename().string().find("_tk_print_preview_") != std::string::npos;
+  }
+  return count;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
+// A picture of the printer's printable area (203 x 287 mm, 3.5 mm and 5 mm
+// from the sheet's corner), at any scale: the labels whose barcode reads
+// the code, and those whose description reads the description.
+struct Labels {
+  int barcodes = 0;
+  int descriptions = 0;
+};
+
+Labels readLabels(const QImage& page, const std::string& folder) {
+  const double sx = page.width() / 203.0, sy = page.height() / 287.0;
+  const auto area = [&](double col, double row, double width, double height) {
+    return page.copy(QRect(static_cast<int>((col - 3.5) * sx), static_cast<int>((row - 5) * sy),
+                           static_cast<int>(width * sx), static_cast<int>(height * sy)));
+  };
+  Labels read;
+  for (int k = 0; k < 7; ++k) {
+    for (double col : {15.0, 110.0}) {
+      read.barcodes +=
+          barcode_testing::readWithZxing(barcode_testing::padWithWhite(area(col, 30 + 35 * k, 80, 14), 40),
+                                         "Code39") == kCode;
+      // The description's line, at about 300 dots per inch.
+      const std::string line = folder + "description.png";
+      area(col - 1, 25 + 35 * k - 1, 88, 5)
+          .scaledToHeight(60, Qt::SmoothTransformation)
+          .save(QString::fromStdString(line));
+      const auto ocr = barcode_testing::runProgram("tesseract", {line, "stdout", "--psm", "7"});
+      read.descriptions += trimmed(ocr.out) == kDescription;
+    }
+  }
+  return read;
+}
+
+class Command : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cupsd.running());
+    ASSERT_TRUE(cupsd.addQueue(kQueue, LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
+                               {"media-default=iso_a4_210x297mm"}));
+    ASSERT_TRUE(cupsd.addQueue(kOtherQueue, LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
+                               {"media-default=iso_a4_210x297mm"}));
+    ASSERT_TRUE(cupsd.setDefault(kQueue));
+    folder = services.temp + "work/";
+    temp = services.temp + "temp/";
+    fs::create_directories(folder);
+    fs::create_directories(temp);
+  }
+
+  // The program as a script on a machine without a display runs it, in
+  // cwd (the work folder when empty); a desktop's choice of X11 does not
+  // hold it.
+  Outcome run(const std::vector<std::string>& arguments, const std::string& cwd = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temp));
+    environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(cupsd.server()));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QString::fromStdString(cwd.empty() ? folder : cwd));
+    QStringList list;
+    for (const std::string& a : arguments) list << QString::fromStdString(a);
+    process.start(QStringLiteral(LABELSHEET_PROGRAM), list);
+    Outcome result;
+    if (!process.waitForFinished(120000)) return result;
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+  }
+
+  testing_support::ScriptedServices services;  // a private folder
+  testing_support::PrivateCupsd cupsd;
+  std::string folder;  // the current folder of the program
+  std::string temp;    // its temporary folder
+};
+
+TEST_F(Command, HelpAndVersionAnswerOnStandardOutput) {
+  const Outcome version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "labelsheet 1.0.0\n");
+  EXPECT_EQ(version.err, "");
+
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_THAT(help.out, HasSubstr("--description TEXT --code CODE --pdf FILE"));
+  for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "}) {
+    EXPECT_THAT(help.out, HasSubstr(status)) << "exit status" << status;
+  }
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{}) << "nothing is written";
+}
+
+// The man page as a reader sees it, in lower case, with single blanks.
+std::string renderedManPage() {
+  const auto man =
+      barcode_testing::runProgram("groff", {"-man", "-Tascii", "-P", "-cbou", "-rHY=0", "-rLL=1000n",
+                                            LABELSHEET_SOURCE_DIR "/resources/labelsheet.1"});
+  std::string text;
+  for (char c : man.out) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (blank && (text.empty() || text.back() == ' ')) continue;
+    text += blank ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+TEST(ManPage, DocumentsEveryOptionAndExitStatusOfHelp) {
+  const std::string man = renderedManPage();
+  ASSERT_THAT(man, HasSubstr("exit status"));
+  std::istringstream help(app::usageText());
+  std::vector<std::string> statuses;
+  int options = 0;
+  bool inStatuses = false;
+  for (std::string line; std::getline(help, line);) {
+    if (line.rfind("  -", 0) == 0) {  // "  --pdf FILE   what it does"
+      const std::string option = line.substr(2, line.find("  ", 2) - 2);
+      std::string lower;
+      for (char c : option) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_THAT(man, HasSubstr(lower));
+      ++options;
+    }
+    if (line == "Exit status:") inStatuses = true;
+    if (!inStatuses) continue;
+    if (line.size() > 5 && line.rfind("  ", 0) == 0 && std::isdigit(static_cast<unsigned char>(line[2]))) {
+      statuses.push_back(line.substr(2, 1) + " " + line.substr(5));
+    } else if (!statuses.empty() && line.rfind("     ", 0) == 0) {
+      statuses.back() += " " + line.substr(5);
+    }
+  }
+  EXPECT_EQ(options, 7);
+  ASSERT_EQ(statuses.size(), 6u);
+  for (const std::string& status : statuses) {
+    std::string lower;
+    for (char c : status) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_THAT(man, HasSubstr(lower));
+  }
+}
+
+TEST_F(Command, PdfHoldsFourteenLabelsOfTheCodeWithTheDescriptionInPlaceOfAnEarlierFile) {
+  std::ofstream(folder + "labels.PDF") << "an earlier sheet's";
+  const Outcome r = run(sheetOf({"--pdf", "labels.pdf"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Saved as the preview saves a PDF: the extension upper case.
+  EXPECT_EQ(r.out, "labels.PDF\n");
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"BarCode.png", "labels.PDF"}));
+  EXPECT_EQ(pageFilesIn(temp), 0) << "the page file is deleted as the preview deletes it";
+
+  const auto info = barcode_testing::runProgram("pdfinfo", {folder + "labels.PDF"});
+  EXPECT_THAT(info.out, HasSubstr("Pages:           1"));
+  ASSERT_EQ(barcode_testing::runProgram("pdftoppm", {"-r", "300", "-png", "-singlefile",
+                                                     folder + "labels.PDF", services.temp + "page"})
+                .status,
+            0);
+  const QImage page(QString::fromStdString(services.temp + "page.png"));
+  ASSERT_FALSE(page.isNull());
+  const Labels read = readLabels(page, services.temp);
+  EXPECT_EQ(read.barcodes, 14);
+  EXPECT_EQ(read.descriptions, 14);
+}
+
+TEST_F(Command, PictureFormatsAreChosenAndNamedAsThePreviewSavesThem) {
+  struct Case {
+    const char* given;
+    const char* written;
+    const char* format;  // as Qt's reader names it; "" for a page file
+  };
+  const Case cases[] = {
+      {"labels.png", "labels_0001.PNG", "png"},
+      {"sheet.jpg", "sheet_0001.JPG", "jpeg"},
+      {"sheet.Tif", "sheet_0001.TIF", "tiff"},
+      {"page.emf", "page_0001.EMF", ""},
+  };
+  fs::create_directories(folder + "out");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    const Outcome r = run(sheetOf({"--png", std::string("out/") + c.given}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("out/") + c.written + "\n");
+    const std::string file = folder + "out/" + c.written;
+    ASSERT_TRUE(fs::exists(file));
+    if (*c.format) {
+      QImageReader reader(QString::fromStdString(file));
+      EXPECT_EQ(reader.format().toStdString(), c.format);
+      if (std::string(c.format) == "png") {
+        const Labels read = readLabels(reader.read(), services.temp);
+        EXPECT_EQ(read.barcodes, 14);
+        EXPECT_EQ(read.descriptions, 14);
+      }
+    } else {
+      // The recorded page, as an independent EMF reader sees it.
+      const auto svg =
+          barcode_testing::runProgram("emf2svg-conv", {"-i", file, "-o", services.temp + "page.svg"});
+      EXPECT_EQ(svg.status, 0);
+      std::ifstream in(services.temp + "page.svg");
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_THAT(text, HasSubstr(kDescription));
+    }
+  }
+  EXPECT_EQ(pageFilesIn(temp), 0);
+}
+
+TEST_F(Command, PrintLandsOneJobOfOnePageOnThePrinterNamedOrTheDefault) {
+  struct Case {
+    std::vector<std::string> output;
+    const char* queue;
+  };
+  const Case cases[] = {{{"--print"}, kQueue}, {{"--print", kOtherQueue}, kOtherQueue}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    const std::size_t before = cupsd.printedFiles().size();
+    const Outcome r = run(sheetOf(c.output));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(cupsd.waitForJobs());
+    const std::vector<std::string> printed = cupsd.printedFiles();
+    ASSERT_EQ(printed.size(), before + 1) << "one job";
+    EXPECT_THAT(fs::path(printed.back()).filename().string(),
+                testing::StartsWith(std::string(c.queue) + "-"));
+    const auto info = barcode_testing::runProgram("pdfinfo", {printed.back()});
+    EXPECT_THAT(info.out, HasSubstr("Pages:           1"));
+    EXPECT_EQ(pageFilesIn(temp), 0);
+  }
+  // The printed page: the printable area of the sheet at 600 dpi, seen at 150.
+  ASSERT_EQ(barcode_testing::runProgram(
+                "pdftoppm", {"-r", "150", "-png", "-singlefile", "-x", "21", "-y", "30", "-W", "1199", "-H",
+                             "1695", cupsd.printedFiles().back(), services.temp + "printed"})
+                .status,
+            0);
+  const Labels read =
+      readLabels(QImage(QString::fromStdString(services.temp + "printed.png")), services.temp);
+  EXPECT_EQ(read.barcodes, 14);
+}
+
+TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeAndLeavesNoFile) {
+  testing_support::ReadOnlyFolder readOnly(services.temp, "readonly");
+  readOnly.record();
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> said;  // each on standard error
+    std::string cwd;                // "" the work folder
+    bool keepsBarcodePicture;       // the old BarCode.png is left as it was
+  };
+  const std::string longDescription(36, 'D');
+  const Case cases[] = {
+      {"description_too_long",
+       {"--description", longDescription, "--code", "A", "--pdf", "x.pdf"},
+       3,
+       {"labelsheet: the description \"" + longDescription +
+        "\" has 36 characters; the labels take at most 35"},
+       "",
+       true},
+      {"code_too_long",
+       {"--description", "D", "--code", "1234567890123", "--pdf", "x.pdf"},
+       3,
+       {"has 13 characters; the labels take at most 12"},
+       "",
+       true},
+      {"description_outside_code_page",
+       {"--description", "\xE6\xBC\xA2", "--code", "A", "--pdf", "x.pdf"},
+       3,
+       {"has characters outside Windows-1252"},
+       "",
+       true},
+      {"code_outside_code_39",
+       {"--description", "D", "--code", "ab*1", "--pdf", "x.pdf"},
+       3,
+       {"the code \"AB*1\" cannot be drawn in Code 39"},
+       "",
+       true},
+      {"accented_code",
+       {"--description", "D", "--code", "\xC3\xB1u", "--pdf", "x.pdf"},
+       3,
+       {"the code \"\xC3\x91U\" cannot be drawn in Code 39"},
+       "",
+       true},
+      {"usage",
+       {"--description", "D", "--code", "A", "--pdf", "x.txt"},
+       2,
+       {"labelsheet: --pdf needs a name ending in .pdf", "Try 'labelsheet --help'"},
+       "",
+       true},
+      {"missing_printer",
+       sheetOf({"--print", "Nowhere"}),
+       4,
+       {"labelsheet: Error!: Printer Configuration Failed! (001)",
+        "labelsheet: no sheet was made: the printer \"Nowhere\" cannot be used"},
+       "",
+       false},
+      {"missing_folder",
+       sheetOf({"--pdf", "missing/x.pdf"}),
+       5,
+       {"labelsheet: PDF document cannot be saved: missing/x.PDF | ", "labelsheet: the sheet was not saved"},
+       "",
+       false},
+      {"read_only_folder",
+       sheetOf({"--png", readOnly.path() + "x.png"}),
+       5,
+       {"The pages could not all be saved: " + readOnly.path() + "x_0001.PNG",
+        "labelsheet: the sheet was not saved"},
+       "",
+       false},
+      {"barcode_picture_not_written",
+       sheetOf({"--pdf", folder + "x.pdf"}),
+       5,
+       {"labelsheet: No se pudo escribir la imagen del c\xC3\xB3"
+        "digo de barras:",
+        "labelsheet: " + readOnly.path() + "BarCode.png", "labelsheet: no sheet was made"},
+       readOnly.path(),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder + "BarCode.png") << "an earlier sheet's";
+    const Outcome r = run(c.arguments, c.cwd);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const std::string& said : c.said) EXPECT_THAT(r.err, HasSubstr(said));
+    EXPECT_THAT(r.err, testing::Not(HasSubstr("QStandardPaths"))) << "only the command's own lines";
+    const std::vector<std::string> left = filesIn(folder);
+    EXPECT_EQ(left, std::vector<std::string>{"BarCode.png"}) << "no other file";
+    if (c.keepsBarcodePicture) {
+      EXPECT_EQ(testing_support::readFileBytes(folder + "BarCode.png"), "an earlier sheet's");
+    }
+    EXPECT_EQ(filesIn(readOnly.path()), std::vector<std::string>{});
+    EXPECT_EQ(pageFilesIn(temp), 0) << "no page file is left behind";
+  }
+}
+
+}  // namespace
