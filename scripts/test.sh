@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds labelsheet twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both
-# builds. Any failure, or any sanitizer report, fails the run. The builds
-# have folders of their own (build-test, build-asan), apart from the
-# program's build-release of run.sh, so switching between the scripts
-# rebuilds nothing needlessly.
+# builds, then builds and checks the Debian package (scripts/package.sh, in
+# the program's build-release of run.sh). Any failure, or any sanitizer
+# report, fails the run. The test builds have folders of their own
+# (build-test, build-asan), so switching between the scripts rebuilds
+# nothing needlessly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,6 +30,11 @@ run_suite() {
 
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DLABELSHEET_SANITIZE=ON
+
+# The Debian package, built from the Release build and checked; installed
+# for real only where asked (CI's throwaway machine).
+echo "== Debian package"
+bash scripts/package.sh ${LABELSHEET_INSTALL_PACKAGE:+--install}
 
 if [ -x scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh
