@@ -229,21 +229,21 @@ bool encodableCode() {
 
 toolkit::PrintJobState& job() { return tk::internal::TK_SYSDATA.print_job; }
 
-// What the preview did with the sheet: run inside its loop, it saves or
-// prints as the user would, then closes the preview.
+// What became of the sheet: run inside the preview's loop, the command saves
+// or prints as the user would, then closes the preview.
 struct Delivery {
   bool opened = false;
-  bool reported = false;  // a box came while saving or printing
+  bool recordingReported = false;  // a box came while the sheet was made
+  bool deliveryReported = false;   // a box came while it was saved or printed
 };
 
 void deliver(const CommandLine& command, const platform::StandardErrorServices& services,
              Delivery& delivery) {
   namespace pvi = preview::internal;
-  if (!tk::ISWINDOWDEFINED(preview::kPreviewWindow)) return;
   delivery.opened = true;
-  const int before = services.boxesShown();
   // A sheet the job has reported a fault in is neither saved nor printed.
-  if (before == 0) {
+  delivery.recordingReported = services.boxesShown() != 0;
+  if (!delivery.recordingReported) {
     if (command.action == Action::Print) {
       // As Ctrl+P, one copy, and Enter.
       pvi::TK_PRINTER_PRINTPAGES();
@@ -252,8 +252,8 @@ void deliver(const CommandLine& command, const platform::StandardErrorServices& 
     } else {
       pvi::TK_PRINTER_SAVEPAGES(true);
     }
+    delivery.deliveryReported = services.boxesShown() != 0;
   }
-  delivery.reported = services.boxesShown() != 0;
   pvi::TK_PRINTER_PREVIEWCLOSE();
 }
 
@@ -320,8 +320,10 @@ int savedFilesOutcome(const std::string& file, const std::map<std::string, FileI
 }
 
 // Qt's notes about the offscreen platform and the session are no news to
-// a script; its errors are reported as the command's.
+// a script, nor is a session's runtime folder that cannot be made (a
+// display's, of no use here); Qt's errors are reported as the command's.
 void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
   if (type == QtCriticalMsg || type == QtFatalMsg) report("Qt: " + message.toStdString());
 }
 
@@ -359,12 +361,24 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   Delivery delivery;
   QTimer inPreview;
   inPreview.setSingleShot(true);
-  QObject::connect(&inPreview, &QTimer::timeout, [&] { deliver(command, services, delivery); });
+  QObject::connect(&inPreview, &QTimer::timeout, [&] {
+    // Events run only inside the job's loops: until its preview is open,
+    // try again at the next one. A job without a preview runs no more.
+    if (!tk::ISWINDOWDEFINED(preview::kPreviewWindow)) {
+      inPreview.start(0);
+      return;
+    }
+    deliver(command, services, delivery);
+  });
   inPreview.start(0);
   IMPRIME(options);
 
   if (!delivery.opened) return jobFailure();
-  if (delivery.reported) {
+  if (delivery.recordingReported) {
+    report("no sheet was made");
+    return kExitFileFailed;
+  }
+  if (delivery.deliveryReported) {
     if (command.action == Action::Print) {
       report("the sheet was not printed");
       return kExitPrinterFailed;

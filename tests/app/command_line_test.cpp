@@ -216,13 +216,14 @@ class Command : public testing::Test {
   // The program as a script on a machine without a display runs it, in
   // cwd (the work folder when empty); a desktop's choice of X11 does not
   // hold it.
-  Outcome run(const std::vector<std::string>& arguments, const std::string& cwd = {}) {
+  Outcome run(const std::vector<std::string>& arguments, const std::string& cwd = {},
+              const std::string& tmpdir = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temp));
+    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmpdir.empty() ? temp : tmpdir));
     environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(cupsd.server()));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(cwd.empty() ? folder : cwd));
@@ -402,7 +403,7 @@ TEST_F(Command, PrintLandsOneJobOfOnePageOnThePrinterNamedOrTheDefault) {
   EXPECT_EQ(read.barcodes, 14);
 }
 
-TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeAndLeavesNoFile) {
+TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing) {
   testing_support::ReadOnlyFolder readOnly(services.temp, "readonly");
   readOnly.record();
   struct Case {
@@ -412,6 +413,7 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeAndLeavesNoFile) {
     std::vector<std::string> said;  // each on standard error
     std::string cwd;                // "" the work folder
     bool keepsBarcodePicture;       // the old BarCode.png is left as it was
+    std::string tmpdir = {};        // "" the private temporary folder
   };
   const std::string longDescription(36, 'D');
   const Case cases[] = {
@@ -480,13 +482,22 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeAndLeavesNoFile) {
         "labelsheet: " + readOnly.path() + "BarCode.png", "labelsheet: no sheet was made"},
        readOnly.path(),
        false},
+      {"page_file_not_written",
+       sheetOf({"--print"}),
+       5,
+       {"labelsheet: Error!: Page Recording Failed!", "labelsheet: " + readOnly.path(),
+        "labelsheet: no sheet was made"},
+       "",
+       false,
+       readOnly.path()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::ofstream(folder + "BarCode.png") << "an earlier sheet's";
-    const Outcome r = run(c.arguments, c.cwd);
+    const std::size_t printed = cupsd.printedFiles().size();
+    const Outcome r = run(c.arguments, c.cwd, c.tmpdir);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "");
     for (const std::string& said : c.said) EXPECT_THAT(r.err, HasSubstr(said));
@@ -498,6 +509,8 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeAndLeavesNoFile) {
     }
     EXPECT_EQ(filesIn(readOnly.path()), std::vector<std::string>{});
     EXPECT_EQ(pageFilesIn(temp), 0) << "no page file is left behind";
+    ASSERT_TRUE(cupsd.waitForJobs());
+    EXPECT_EQ(cupsd.printedFiles().size(), printed) << "nothing is printed";
   }
 }
 
