@@ -85,7 +85,8 @@ wine_fonts=$(FONTCONFIG_FILE="$scratch/fonts.conf" fc-list -f '%{file}\n' | grep
 if [ "$install" = yes ]; then
   apt-get install -y -qq "$deb" >/dev/null
   [ "$(/usr/bin/labelsheet --version)" = "labelsheet $version" ] || fail "the installed labelsheet --version"
-  [ "$(fc-match -f '%{family}' Tahoma)" = Tahoma ] || fail "Tahoma is not visible once installed"
+  [ "$(fc-match -f '%{file}' 'Tahoma:bold')" = /usr/share/wine/fonts/tahomabd.ttf ] ||
+    fail "Tahoma is not visible once installed"
   echo "package: installed; /usr/bin/labelsheet --version: $(/usr/bin/labelsheet --version)"
 fi
 echo "package: checked"
