@@ -5,7 +5,8 @@
 # a scratch root, that its program answers --version and makes a sheet
 # without a display, that its man page and desktop entry are sound and that
 # its fontconfig file shows Tahoma. With --install (CI, as root) it is also
-# installed with apt and the installed program is run.
+# installed with apt, the installed program is run, and the package is
+# purged again.
 # Usage: scripts/package.sh [--install]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -88,5 +89,10 @@ if [ "$install" = yes ]; then
   [ "$(fc-match -f '%{file}' 'Tahoma:bold')" = /usr/share/wine/fonts/tahomabd.ttf ] ||
     fail "Tahoma is not visible once installed"
   echo "package: installed; /usr/bin/labelsheet --version: $(/usr/bin/labelsheet --version)"
+  # Removed again, so that what later builds and tests on this machine see
+  # (which Tahoma fontconfig offers) is what a machine without it has.
+  apt-get purge -y -qq labelsheet >/dev/null
+  [ ! -e /usr/bin/labelsheet ] && [ ! -e /etc/fonts/conf.d/09-labelsheet-tahoma.conf ] ||
+    fail "the package left files behind when purged"
 fi
 echo "package: checked"
