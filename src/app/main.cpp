@@ -8,11 +8,15 @@
 #include "app/main_window.h"
 #include "errors/errors.h"
 #include "graphics/graphics.h"
+#include "platform/system/qt_platform.h"
 #include "toolkit/registry.h"
 #include "toolkit/sysdata.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) return app::runCommandLine(argc, argv);
+  if (auto chosen = platform::chosenQtPlatform(platform::currentDisplayEnvironment())) {
+    qputenv("QT_QPA_PLATFORM", chosen->c_str());
+  }
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("labelsheet"));
   QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));
