@@ -11,6 +11,9 @@ constexpr const char* kWineFontFolder = "/usr/share/wine/fonts/";
 }
 
 bool registerFonts() {
+  // Qt's list of families reads every font on the machine, but the first
+  // font any window uses has Qt read them all the same: asking fontconfig
+  // for the one family instead made start-up no faster.
   if (QFontDatabase::families().contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive)) return true;
   bool ok = true;
   for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
