@@ -24,6 +24,9 @@ DisplayEnvironment currentDisplayEnvironment() {
 std::optional<std::string> chosenQtPlatform(const DisplayEnvironment& environment) {
   if (setAndNotEmpty(environment.qtQpaPlatform)) return std::nullopt;
   if (!setAndNotEmpty(environment.display)) return std::nullopt;
+  // DISPLAY may outlive its X server; Qt then goes on to the next platform
+  // of the list instead of stopping.
+  if (setAndNotEmpty(environment.waylandDisplay)) return std::string("xcb;wayland");
   return std::string("xcb");
 }
 

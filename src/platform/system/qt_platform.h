@@ -22,7 +22,8 @@ DisplayEnvironment currentDisplayEnvironment();
 
 // The platform to put in QT_QPA_PLATFORM before the application is made:
 // "xcb" when none is chosen (unset or empty, as Qt reads it) and DISPLAY
-// names an X display; nothing when Qt's own choice stands.
+// names an X display, "xcb;wayland" when a Wayland display is there to fall
+// back on; nothing when Qt's own choice stands.
 std::optional<std::string> chosenQtPlatform(const DisplayEnvironment& environment);
 
 }  // namespace platform

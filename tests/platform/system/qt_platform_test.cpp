@@ -31,12 +31,14 @@ TEST_P(QtPlatformChoice, IsX11OnlyWhenTheUserLeftItOpenAndAnXDisplayIsReachable)
 
 const std::optional<std::string> kUnset;
 const std::optional<std::string> kX11 = "xcb";
+const std::optional<std::string> kX11ThenWayland = "xcb;wayland";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QtPlatformChoice,
     ::testing::Values(
-        // A Wayland desktop with XWayland: the windows go where they belong.
-        Case{"WaylandDesktopWithXWayland", {kUnset, "wayland-0", ":0"}, kX11},
+        // A Wayland desktop with XWayland: the windows go where they belong,
+        // and Wayland is kept to fall back on should the X server be gone.
+        Case{"WaylandDesktopWithXWayland", {kUnset, "wayland-0", ":0"}, kX11ThenWayland},
         // A Wayland desktop without XWayland: nothing else to run on.
         Case{"WaylandDesktopWithoutXWayland", {kUnset, "wayland-0", kUnset}, kUnset},
         Case{"WaylandDesktopWithEmptyDisplay", {kUnset, "wayland-0", ""}, kUnset},
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No display at all: Qt's own choice and its own message.
         Case{"NoDisplay", {kUnset, kUnset, kUnset}, kUnset},
         // An empty choice is no choice, as Qt reads it.
-        Case{"EmptyChoiceOnWaylandDesktopWithXWayland", {"", "wayland-0", ":0"}, kX11},
+        Case{"EmptyChoiceOnWaylandDesktopWithXWayland", {"", "wayland-0", ":0"}, kX11ThenWayland},
+        Case{"WaylandDesktopWithEmptyWaylandDisplay", {kUnset, "", ":0"}, kX11},
         Case{"EmptyChoiceWithoutDisplay", {"", kUnset, kUnset}, kUnset},
         // The user's choice stands, whatever the displays.
         Case{"UserChoseWaylandWithXWayland", {"wayland", "wayland-0", ":0"}, kUnset},
