@@ -283,11 +283,13 @@ constexpr std::uint32_t kStop = 0x3FA29;    // 111111101000101001, 18 modules
 
 }  // namespace
 
-std::optional<std::uint32_t> symbolCharacter(int /*cluster*/, int /*value*/) {
-  // The bar-space patterns of the three clusters are not in the kit yet: a
-  // table of 3 x 929 entries that no rule derives. Until it is added here,
-  // no PDF417 symbol can be drawn.
-  return std::nullopt;
+std::optional<std::uint32_t> symbolCharacter(int cluster, int value) {
+  if (cluster < 0 || cluster >= 3 || value < 0 || value >= kPrime) return std::nullopt;
+  const std::uint32_t pattern =
+      internal::kSymbolCharacters[static_cast<std::size_t>(cluster)][static_cast<std::size_t>(value)];
+  // an empty table (before the first derivation) has no patterns
+  if (pattern == 0) return std::nullopt;
+  return pattern;
 }
 
 bool symbolCharactersAvailable() { return symbolCharacter(0, 0).has_value(); }

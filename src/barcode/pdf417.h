@@ -4,6 +4,7 @@
 // correction level and shape, the Reed-Solomon codewords over GF(929) and
 // the row indicators.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -53,12 +54,18 @@ std::optional<Layout> layout(const char* text, std::uint32_t length, int flags);
 
 // The 17-module bar-space pattern of a codeword value in cluster 0, 1 or 2
 // (the clusters numbered 0, 3 and 6), most significant bit the leftmost
-// module; nothing while the kit lacks the table of them.
+// module; nothing for a cluster or value out of range.
 std::optional<std::uint32_t> symbolCharacter(int cluster, int value);
 bool symbolCharactersAvailable();
 
 // Left and right row indicators of row (0-based) of a layout.
 int leftIndicator(const Layout& l, int row);
 int rightIndicator(const Layout& l, int row);
+
+namespace internal {
+// By cluster, then value; generated (pdf417_symbol_characters.cpp).
+using SymbolCharacterTable = std::array<std::array<std::uint32_t, 929>, 3>;
+extern const SymbolCharacterTable kSymbolCharacters;
+}  // namespace internal
 
 }  // namespace barcode::pdf417
