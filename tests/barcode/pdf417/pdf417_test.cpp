@@ -444,4 +444,36 @@ TEST_P(Pdf417Read, ZxingDecodesTheExactBytes) {
 INSTANTIATE_TEST_SUITE_P(Inputs, Pdf417Read, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// At every level: one character and the most data the level leaves room for
+// are read back; one character more is too large.
+class Pdf417Levels : public ::testing::TestWithParam<int> {};
+
+TEST_P(Pdf417Levels, ReadFromOneCharacterToTheLargestSymbol) {
+  const int level = GetParam();
+  const int flags = pdf417::flagsForLevel(level);
+  const std::string unit = "Label 0042, lot 7/3; ";
+  std::size_t largest = 0;
+  while (layoutOf(repeat(unit, largest + 1), flags)) ++largest;
+  ASSERT_GT(largest, 0u);
+  const auto full = layoutOf(repeat(unit, largest), flags);
+  ASSERT_TRUE(full.has_value());
+  // the largest data leaves no room for another data codeword
+  EXPECT_GT(full->codewords[0] + (1 << (level + 1)) + 2, std::min(928, 90 * full->columns)) << full->codewords[0];
+
+  for (const std::string& text : {std::string("7"), repeat(unit, largest)}) {
+    Symbol sym = encode(text, flags);
+    ASSERT_EQ(sym->error, BK_ERROR_NONE) << text.size();
+    const barcode_testing::BarcodePicture picture{"PDF417", text, flags, 2, 2, false};
+    const std::string name = "level_" + std::to_string(level) + "_" + std::to_string(text.size());
+    const auto files = barcode_testing::writeBarcodePicture(picture, outputDir(), name, 4);
+    ASSERT_TRUE(files.has_value()) << text.size();
+    EXPECT_EQ(barcode_testing::readWithZxing(files->padded, "PDF417"), text) << text.size() << " characters";
+  }
+  Symbol tooLarge = encode(repeat(unit, largest + 1), flags);
+  EXPECT_EQ(tooLarge->error, BK_ERROR_TOO_LARGE);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, Pdf417Levels, ::testing::Range(0, 9),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+
 }  // namespace
