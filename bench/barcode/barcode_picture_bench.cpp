@@ -3,7 +3,9 @@
 // job with its own PNG output, at the same module size. Code 39 is the label
 // job's own (12 characters, 1-pixel modules, 80-pixel bars, text shown);
 // Code 128 takes 20 characters the same way; QR Code 100 bytes at level M and
-// Data Matrix 50 characters, 2 pixels a module, no quiet zone on either side.
+// Data Matrix 50 characters, 2 pixels a module, no quiet zone on either side;
+// PDF417 the same 100 bytes, 2 pixels a module and rows 3 modules high, libzint
+// given the level, columns and rows that the kit chose.
 // The encoders alone are measured too, to show how each job divides.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "barcode/encoders.h"
+#include "barcode/pdf417.h"
 #include "barcode/pictures.h"
 #include "platform/system/fonts.h"
 
@@ -43,16 +46,26 @@ struct Job {
   double moduleWidth;
   bool showText;
   int zintSymbology;
-  int zintOption1;  // QR error correction level (2: M); 0 for libzint's default
-  int zintOption3;  // Data Matrix: square sizes only
+  int zintOption1;  // QR error correction level (2: M), PDF417's level; 0 for libzint's default
+  int zintOption2;  // PDF417: data columns
+  int zintOption3;  // Data Matrix: square sizes only; PDF417: rows
 };
 
+// PDF417 of the QR Code job's text, libzint held to the kit's shape.
+Job pdf417Job() {
+  const auto l = barcode::pdf417::layout(kQrText, sizeof kQrText - 1, 0);
+  if (!l) std::abort();
+  return {"PDF417", barcode::bk_symbol_create_pdf417, kQrText, 2, false, BARCODE_PDF417, l->level, l->columns,
+          l->rows};
+}
+
 const Job kJobs[] = {
-    {"CODE39", barcode::bk_symbol_create_code39, "ABC-123 $/+%", 1, true, BARCODE_CODE39, 0, 0},
-    {"CODE128", barcode::bk_symbol_create_code128, "Lot 2026-12/A sn4511", 1, true, BARCODE_CODE128, 0, 0},
-    {"QRCODE", barcode::bk_symbol_create_qrcode, kQrText, 2, false, BARCODE_QRCODE, 2, 0},
-    {"DATAMATRIX", barcode::bk_symbol_create_datamatrix, kDataMatrixText, 2, false, BARCODE_DATAMATRIX, 0,
+    {"CODE39", barcode::bk_symbol_create_code39, "ABC-123 $/+%", 1, true, BARCODE_CODE39, 0, 0, 0},
+    {"CODE128", barcode::bk_symbol_create_code128, "Lot 2026-12/A sn4511", 1, true, BARCODE_CODE128, 0, 0, 0},
+    {"QRCODE", barcode::bk_symbol_create_qrcode, kQrText, 2, false, BARCODE_QRCODE, 2, 0, 0},
+    {"DATAMATRIX", barcode::bk_symbol_create_datamatrix, kDataMatrixText, 2, false, BARCODE_DATAMATRIX, 0, 0,
      DM_SQUARE},
+    pdf417Job(),
 };
 
 constexpr double kBarHeight = 80;
@@ -78,6 +91,7 @@ bool libzintPng(const Job& job, const std::string& file) {
   symbol->symbology = job.zintSymbology;
   symbol->input_mode = DATA_MODE;
   if (job.zintOption1) symbol->option_1 = job.zintOption1;
+  if (job.zintOption2) symbol->option_2 = job.zintOption2;
   if (job.zintOption3) symbol->option_3 = job.zintOption3;
   symbol->scale = static_cast<float>(job.moduleWidth / 2);  // libzint's raster: 2 pixels a module at scale 1
   if (job.showText) symbol->height = static_cast<float>(kBarHeight);  // in modules: 1 pixel each here
@@ -115,6 +129,7 @@ void libzintEncodeOnly(benchmark::State& state, const Job& job) {
     symbol->symbology = job.zintSymbology;
     symbol->input_mode = DATA_MODE;
     if (job.zintOption1) symbol->option_1 = job.zintOption1;
+    if (job.zintOption2) symbol->option_2 = job.zintOption2;
     if (job.zintOption3) symbol->option_3 = job.zintOption3;
     benchmark::DoNotOptimize(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(job.code.data()),
                                              static_cast<int>(job.code.size())));
