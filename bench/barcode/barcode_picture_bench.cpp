@@ -1,8 +1,10 @@
 // Barcode pictures from text to PNG file: the toolkit's barcode function
 // (encode, draw into a bitmap, write the file) against libzint doing the same
-// job with its own PNG output, at the same module size. Code 39 is the label
-// job's own (12 characters, 1-pixel modules, 80-pixel bars, text shown);
-// Code 128 takes 20 characters the same way; QR Code 100 bytes at level M and
+// job with its own PNG output, with the same module size and picture size.
+// Code 39 (12 characters) and Code 128 (20) have 2-pixel modules, 160-pixel
+// bars and their text shown, which libzint draws only from 2 pixels a module
+// up; libzint's bars are made as much taller as its text band is narrower,
+// so that both pictures are the same size. QR Code 100 bytes at level M and
 // Data Matrix 50 characters, 2 pixels a module, no quiet zone on either side;
 // PDF417 the same 100 bytes, 2 pixels a module and rows 3 modules high, libzint
 // given the level, columns and rows that the kit chose.
@@ -45,30 +47,36 @@ struct Job {
   std::string code;
   double moduleWidth;
   bool showText;
+  int zintHeight;  // linear symbols: bar height in modules, text band not counted
   int zintSymbology;
   int zintOption1;  // QR error correction level (2: M), PDF417's level; 0 for libzint's default
   int zintOption2;  // PDF417: data columns
   int zintOption3;  // Data Matrix: square sizes only; PDF417: rows
 };
 
+// Our bars in pixels, under them a band of 10 modules + 20 pixels for the
+// text; libzint's text band is 16 pixels at 2 pixels a module, the rest bars.
+constexpr double kBarHeight = 160;
+constexpr int kZintBarModules = (160 + 2 * 10 + 20 - 16) / 2;
+
 // PDF417 of the QR Code job's text, libzint held to the kit's shape.
 Job pdf417Job() {
   const auto l = barcode::pdf417::layout(kQrText, sizeof kQrText - 1, 0);
   if (!l) std::abort();
-  return {"PDF417", barcode::bk_symbol_create_pdf417, kQrText, 2, false, BARCODE_PDF417, l->level, l->columns,
+  return {"PDF417", barcode::bk_symbol_create_pdf417, kQrText, 2, false, 0, BARCODE_PDF417, l->level, l->columns,
           l->rows};
 }
 
 const Job kJobs[] = {
-    {"CODE39", barcode::bk_symbol_create_code39, "ABC-123 $/+%", 1, true, BARCODE_CODE39, 0, 0, 0},
-    {"CODE128", barcode::bk_symbol_create_code128, "Lot 2026-12/A sn4511", 1, true, BARCODE_CODE128, 0, 0, 0},
-    {"QRCODE", barcode::bk_symbol_create_qrcode, kQrText, 2, false, BARCODE_QRCODE, 2, 0, 0},
-    {"DATAMATRIX", barcode::bk_symbol_create_datamatrix, kDataMatrixText, 2, false, BARCODE_DATAMATRIX, 0, 0,
+    {"CODE39", barcode::bk_symbol_create_code39, "ABC-123 $/+%", 2, true, kZintBarModules, BARCODE_CODE39, 0, 0, 0},
+    {"CODE128", barcode::bk_symbol_create_code128, "Lot 2026-12/A sn4511", 2, true, kZintBarModules,
+     BARCODE_CODE128, 0, 0, 0},
+    {"QRCODE", barcode::bk_symbol_create_qrcode, kQrText, 2, false, 0, BARCODE_QRCODE, 2, 0, 0},
+    {"DATAMATRIX", barcode::bk_symbol_create_datamatrix, kDataMatrixText, 2, false, 0, BARCODE_DATAMATRIX, 0, 0,
      DM_SQUARE},
     pdf417Job(),
 };
 
-constexpr double kBarHeight = 80;
 
 // Both write into a private folder, as the label job writes into its own.
 std::string folder() {
@@ -94,7 +102,7 @@ bool libzintPng(const Job& job, const std::string& file) {
   if (job.zintOption2) symbol->option_2 = job.zintOption2;
   if (job.zintOption3) symbol->option_3 = job.zintOption3;
   symbol->scale = static_cast<float>(job.moduleWidth / 2);  // libzint's raster: 2 pixels a module at scale 1
-  if (job.showText) symbol->height = static_cast<float>(kBarHeight);  // in modules: 1 pixel each here
+  if (job.showText) symbol->height = static_cast<float>(job.zintHeight);
   symbol->show_hrt = job.showText ? 1 : 0;
   std::strncpy(symbol->outfile, file.c_str(), sizeof symbol->outfile - 1);
   const int error = ZBarcode_Encode_and_Print(symbol, reinterpret_cast<const unsigned char*>(job.code.data()),
