@@ -4,6 +4,7 @@
 #include <QImageWriter>
 
 #include <gif_lib.h>
+#include <zlib.h>
 
 #include <array>
 #include <cerrno>
@@ -193,8 +194,151 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
   return indexed;
 }
 
-// Qt's PNG writer turns a quality q into the deflate level (100 - q) * 9 / 91.
-constexpr int kFastPngQuality = 80;
+namespace {
+
+void putBig32(QByteArray& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.append(static_cast<char>((v >> shift) & 0xFF));
+}
+
+// A chunk: length, type, data and the CRC of type and data.
+void putChunk(QByteArray& out, const char type[4], const unsigned char* data, std::size_t size) {
+  putBig32(out, static_cast<std::uint32_t>(size));
+  const qsizetype typeAt = out.size();
+  out.append(type, 4);
+  if (size) out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + typeAt);
+  putBig32(out, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), crcFrom, static_cast<uInt>(4 + size))));
+}
+
+// The fewest bits a pixel that tell the colours apart.
+int bitsForColors(qsizetype colors) {
+  if (colors <= 2) return 1;
+  if (colors <= 4) return 2;
+  if (colors <= 16) return 4;
+  return 8;
+}
+
+// A deflate stream of the image data, fed a run of rows at a time.
+class ImageData {
+ public:
+  ImageData() {
+    // Pictures of labels and pages are runs of one colour and rows that
+    // repeat the row above: as differences from the row above, runs of
+    // zeros, which run-length matching packs about as well as a search for
+    // matches would, in a fraction of the time.
+    ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK;
+  }
+  ~ImageData() {
+    if (ok_) deflateEnd(&stream_);
+  }
+  ImageData(const ImageData&) = delete;
+  ImageData& operator=(const ImageData&) = delete;
+
+  bool add(const unsigned char* data, std::size_t size, bool last) {
+    if (!ok_) return false;
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      if (packed_.size() - used_ < 4096) packed_.resize(std::max<std::size_t>(packed_.size() * 2, 1 << 14));
+      stream_.next_out = packed_.data() + used_;
+      stream_.avail_out = static_cast<uInt>(packed_.size() - used_);
+      const int result = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
+      used_ = packed_.size() - stream_.avail_out;
+      if (result == Z_STREAM_END) return true;
+      if (result != Z_OK && result != Z_BUF_ERROR) return false;
+      if (stream_.avail_in == 0 && stream_.avail_out != 0 && !last) return true;
+    }
+  }
+  const unsigned char* data() const { return packed_.data(); }
+  std::size_t size() const { return used_; }
+
+ private:
+  z_stream stream_{};
+  bool ok_ = false;
+  std::vector<unsigned char> packed_;
+  std::size_t used_ = 0;
+};
+
+// A row as written: palette indices packed to the bit depth, or RGB bytes.
+void packRow(const uchar* indices, int width, int bitDepth, unsigned char* out) {
+  if (bitDepth == 8) {
+    std::memcpy(out, indices, static_cast<std::size_t>(width));
+    return;
+  }
+  const int perByte = 8 / bitDepth;
+  std::memset(out, 0, static_cast<std::size_t>((width * bitDepth + 7) / 8));
+  for (int x = 0; x < width; ++x) {
+    out[x / perByte] |= static_cast<unsigned char>(indices[x] << (8 - bitDepth * (1 + x % perByte)));
+  }
+}
+
+}  // namespace
+
+// PNG as published: exact colours in a palette of 1, 2, 4 or 8 bits a pixel
+// when the picture has at most 256 of them (a barcode has two, or a few more
+// where its text is smoothed), RGB otherwise; every row filtered as its
+// difference from the row above.
+QByteArray pngFile(const QImage& source) {
+  const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+  if (rgb.isNull()) return {};
+  const std::optional<QImage> indexed = exactPaletteImage(rgb);
+  const int width = rgb.width(), height = rgb.height();
+  const int bitDepth = indexed ? bitsForColors(indexed->colorCount()) : 8;
+  const std::size_t rowBytes = indexed ? (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitDepth) + 7) / 8
+                                       : static_cast<std::size_t>(width) * 3;
+
+  QByteArray out("\x89PNG\r\n\x1a\n", 8);
+  unsigned char header[13];
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  header[8] = static_cast<unsigned char>(bitDepth);
+  header[9] = indexed ? 3 : 2;  // colour type: palette or RGB
+  header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
+  putChunk(out, "IHDR", header, sizeof header);
+  if (indexed) {
+    std::vector<unsigned char> palette;
+    for (QRgb c : indexed->colorTable()) {
+      palette.insert(palette.end(), {static_cast<unsigned char>(qRed(c)), static_cast<unsigned char>(qGreen(c)),
+                                     static_cast<unsigned char>(qBlue(c))});
+    }
+    putChunk(out, "PLTE", palette.data(), palette.size());
+  }
+
+  // Rows go to deflate some 64 KB at a time, each as filter 2 (up) and its
+  // differences from the row above.
+  ImageData data;
+  constexpr unsigned char kFilterUp = 2;
+  std::vector<unsigned char> previous(rowBytes, 0), current(rowBytes, 0);
+  std::vector<unsigned char> batch;
+  batch.reserve(std::max<std::size_t>(rowBytes + 1, 1 << 16));
+  for (int y = 0; y < height; ++y) {
+    if (indexed) {
+      packRow(indexed->constScanLine(y), width, bitDepth, current.data());
+    } else {
+      std::memcpy(current.data(), rgb.constScanLine(y), rowBytes);
+    }
+    batch.push_back(kFilterUp);
+    if (y > 0 && current == previous) {
+      batch.resize(batch.size() + rowBytes, 0);
+    } else {
+      for (std::size_t i = 0; i < rowBytes; ++i) {
+        batch.push_back(static_cast<unsigned char>(current[i] - previous[i]));
+      }
+      previous.swap(current);
+    }
+    const bool last = y + 1 == height;
+    if (last || batch.size() + rowBytes + 1 > batch.capacity()) {
+      if (!data.add(batch.data(), batch.size(), last)) return {};
+      batch.clear();
+    }
+  }
+  if (height == 0 && !data.add(nullptr, 0, true)) return {};
+  putChunk(out, "IDAT", data.data(), data.size());
+  putChunk(out, "IEND", nullptr, 0);
+  return out;
+}
 
 QByteArray pictureFile(const QImage& picture, int formatCode, int* error) {
   int failed = 0;
@@ -205,20 +349,14 @@ QByteArray pictureFile(const QImage& picture, int formatCode, int* error) {
     data = bmpFile(picture);
   } else if (formatCode == 2) {
     data = gifFile(picture);
+  } else if (formatCode == FORMAT_PNG) {
+    data = pngFile(picture);
   } else {
-    static const char* const kCodecs[] = {nullptr, "jpeg", nullptr, "tiff", "png"};
+    static const char* const kCodecs[] = {nullptr, "jpeg", nullptr, "tiff"};
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, kCodecs[formatCode]);
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    std::optional<QImage> indexed;
-    if (formatCode == FORMAT_PNG) {
-      indexed = exactPaletteImage(rgb);
-      // The fastest deflate level: pictures of labels and pages are large
-      // runs of one colour, which every level packs about equally well.
-      writer.setQuality(kFastPngQuality);
-    }
-    if (!writer.write(indexed ? *indexed : rgb)) {
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
       failed = EINVAL;
       data.clear();
     }

@@ -91,21 +91,33 @@ TEST_F(Saving, LosslessFormatsLoadBackWithTheSamePixels) {
 }
 
 TEST_F(Saving, PngKeepsEveryPixelWithFewOrManyColours) {
-  // A picture of up to 256 colours is written with a colour table (of two,
-  // one bit a pixel), a larger one as it is: all must load back exactly, at
-  // and around the boundaries, with rows that end inside a byte.
+  // A picture of up to 256 colours is written with a colour table, in the
+  // fewest bits a pixel that hold its colours (1, 2, 4 or 8), a larger one as
+  // RGB: all must load back exactly, at and around the boundaries, with rows
+  // that end inside a byte.
+  struct Case {
+    int colours;
+    int bitDepth;    // as the file's header gives it
+    int colourType;  // 3: colour table, 2: RGB
+  };
   constexpr int kWidth = 61, kHeight = 64;
-  for (int colours : {1, 2, 3, 256, 257, 4096}) {
-    SCOPED_TRACE(colours);
+  for (const Case& c : {Case{1, 1, 3}, Case{2, 1, 3}, Case{3, 2, 3}, Case{4, 2, 3}, Case{5, 4, 3},
+                        Case{16, 4, 3}, Case{17, 8, 3}, Case{256, 8, 3}, Case{257, 8, 2}, Case{4096, 8, 2}}) {
+    SCOPED_TRACE(c.colours);
     Handle bitmap = graphics::GX_BITMAPCREATENEW(kWidth, kHeight, Color{0, 0, 0});
     QImage& image = *gdi::bitmapImage(bitmap);
     for (int i = 0; i < kWidth * kHeight; ++i) {
-      const int c = (i * 7) % colours;
-      image.setPixel(i % kWidth, i / kWidth, qRgb(c & 0xFF, (c >> 8) * 40, 7));
+      const int colour = (i * 7) % c.colours;
+      image.setPixel(i % kWidth, i / kWidth, qRgb(colour & 0xFF, (colour >> 8) * 40, 7));
     }
     const QImage original = image.convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(graphics::GX_BITMAPSAVEFILE(bitmap, path("c.png"), 4));
     EXPECT_EQ(QImage(QString::fromStdString(path("c.png"))).convertToFormat(QImage::Format_RGB32), original);
+    const QByteArray file = readAll(path("c.png"));
+    ASSERT_GT(file.size(), 26);
+    EXPECT_EQ(file.mid(12, 4), QByteArray("IHDR"));
+    EXPECT_EQ(static_cast<int>(file[24]), c.bitDepth);
+    EXPECT_EQ(static_cast<int>(file[25]), c.colourType);
     graphics::GX_BITMAPRELEASE(bitmap);
   }
 }
