@@ -218,45 +218,115 @@ int bitsForColors(qsizetype colors) {
   return 8;
 }
 
-// A deflate stream of the image data, fed a run of rows at a time.
+std::uint32_t reversedBits(std::uint32_t code, int length) {
+  std::uint32_t r = 0;
+  for (int i = 0; i < length; ++i) r |= ((code >> i) & 1u) << (length - 1 - i);
+  return r;
+}
+
+// Deflate's fixed codes (RFC 1951, 3.2.6), bits in the order they are sent.
+struct FixedCodes {
+  struct Code {
+    std::uint32_t bits = 0;
+    int length = 0;
+  };
+  std::array<Code, 256> literal;
+  std::array<Code, 259> repeat;  // a length of 3 to 258 at distance 1, extra bits and distance code included
+  Code end;
+
+  FixedCodes() {
+    auto huffman = [](int symbol) {
+      if (symbol < 144) return Code{reversedBits(0x30u + static_cast<std::uint32_t>(symbol), 8), 8};
+      if (symbol < 256) return Code{reversedBits(0x190u + static_cast<std::uint32_t>(symbol - 144), 9), 9};
+      if (symbol < 280) return Code{reversedBits(static_cast<std::uint32_t>(symbol - 256), 7), 7};
+      return Code{reversedBits(0xC0u + static_cast<std::uint32_t>(symbol - 280), 8), 8};
+    };
+    for (int v = 0; v < 256; ++v) literal[static_cast<std::size_t>(v)] = huffman(v);
+    end = huffman(256);
+    // Length codes 257 to 284: four lengths to each number of extra bits
+    // from 1 on; 285 is 258 alone.
+    int symbol = 257, base = 3;
+    for (int extra = 0; extra <= 5; ++extra) {
+      for (int k = 0; k < (extra == 0 ? 8 : 4); ++k, ++symbol, base += 1 << extra) {
+        for (int length = base; length < base + (1 << extra) && length < 258; ++length) {
+          const Code c = huffman(symbol);
+          // then distance code 0 (distance 1): five zero bits
+          repeat[static_cast<std::size_t>(length)] = {
+              c.bits | (static_cast<std::uint32_t>(length - base) << c.length), c.length + extra + 5};
+        }
+      }
+    }
+    const Code c = huffman(285);
+    repeat[258] = {c.bits, c.length + 5};
+  }
+};
+
+// The image data as a zlib stream of one deflate block with the fixed codes:
+// runs of a byte as repeats of the byte before, other bytes as literals.
+// Rows of labels and pages, taken as differences from the row above, are
+// mostly runs of zeros; this packs them about as well as a search for
+// matches would, in a small part of the time.
 class ImageData {
  public:
   ImageData() {
-    // Pictures of labels and pages are runs of one colour and rows that
-    // repeat the row above: as differences from the row above, runs of
-    // zeros, which run-length matching packs about as well as a search for
-    // matches would, in a fraction of the time.
-    ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK;
+    packed_.push_back(0x78);  // deflate, 32 KB window
+    packed_.push_back(0x01);  // fastest; header check
+    put(1, 1);                // the last block
+    put(1, 2);                // fixed codes
   }
-  ~ImageData() {
-    if (ok_) deflateEnd(&stream_);
-  }
-  ImageData(const ImageData&) = delete;
-  ImageData& operator=(const ImageData&) = delete;
 
-  bool add(const unsigned char* data, std::size_t size, bool last) {
-    if (!ok_) return false;
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
-    for (;;) {
-      if (packed_.size() - used_ < 4096) packed_.resize(std::max<std::size_t>(packed_.size() * 2, 1 << 14));
-      stream_.next_out = packed_.data() + used_;
-      stream_.avail_out = static_cast<uInt>(packed_.size() - used_);
-      const int result = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
-      used_ = packed_.size() - stream_.avail_out;
-      if (result == Z_STREAM_END) return true;
-      if (result != Z_OK && result != Z_BUF_ERROR) return false;
-      if (stream_.avail_in == 0 && stream_.avail_out != 0 && !last) return true;
+  void add(const unsigned char* data, std::size_t size, bool last) {
+    static const FixedCodes codes;
+    adler_ = adler32(adler_, data, static_cast<uInt>(size));
+    std::size_t i = 0;
+    if (size > 0 && !started_) {
+      putCode(codes.literal[data[0]]);
+      started_ = true;
+      i = 1;
     }
+    while (i < size) {
+      const unsigned char before = i > 0 ? data[i - 1] : lastByte_;  // the last of the batch before
+      std::size_t run = 0;
+      while (run < 258 && i + run < size && data[i + run] == before) ++run;
+      if (run >= 3) {
+        putCode(codes.repeat[run]);
+        i += run;
+      } else {
+        putCode(codes.literal[data[i]]);
+        ++i;
+      }
+    }
+    if (size > 0) lastByte_ = data[size - 1];
+    if (!last) return;
+    putCode(codes.end);
+    if (count_ % 8 != 0) put(0, 8 - count_ % 8);  // to a whole byte
+    flushWhole();
+    for (int shift = 24; shift >= 0; shift -= 8) packed_.push_back(static_cast<unsigned char>(adler_ >> shift));
   }
   const unsigned char* data() const { return packed_.data(); }
-  std::size_t size() const { return used_; }
+  std::size_t size() const { return packed_.size(); }
 
  private:
-  z_stream stream_{};
-  bool ok_ = false;
+  void putCode(const FixedCodes::Code& c) { put(c.bits, c.length); }
+  void put(std::uint32_t bits, int length) {
+    bits_ |= static_cast<std::uint64_t>(bits) << count_;
+    count_ += length;
+    if (count_ >= 32) flushWhole();
+  }
+  void flushWhole() {
+    while (count_ >= 8) {
+      packed_.push_back(static_cast<unsigned char>(bits_));
+      bits_ >>= 8;
+      count_ -= 8;
+    }
+  }
+
   std::vector<unsigned char> packed_;
-  std::size_t used_ = 0;
+  std::uint64_t bits_ = 0;
+  int count_ = 0;
+  uLong adler_ = adler32(0, nullptr, 0);
+  bool started_ = false;
+  unsigned char lastByte_ = 0;
 };
 
 // A row as written: palette indices packed to the bit depth, or RGB bytes.
@@ -330,11 +400,11 @@ QByteArray pngFile(const QImage& source) {
     }
     const bool last = y + 1 == height;
     if (last || batch.size() + rowBytes + 1 > batch.capacity()) {
-      if (!data.add(batch.data(), batch.size(), last)) return {};
+      data.add(batch.data(), batch.size(), last);
       batch.clear();
     }
   }
-  if (height == 0 && !data.add(nullptr, 0, true)) return {};
+  if (height == 0) data.add(nullptr, 0, true);
   putChunk(out, "IDAT", data.data(), data.size());
   putChunk(out, "IEND", nullptr, 0);
   return out;

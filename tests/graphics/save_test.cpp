@@ -122,6 +122,37 @@ TEST_F(Saving, PngKeepsEveryPixelWithFewOrManyColours) {
   }
 }
 
+TEST_F(Saving, PngKeepsEveryPixelOfLargePicturesWithRunsOfEveryLength) {
+  // Runs of one colour from 1 to 300 pixels, rows repeated or not, in
+  // pictures large enough to be packed in several parts: with a palette (200
+  // colours) and as RGB (many).
+  constexpr int kWidth = 1001, kHeight = 180;
+  for (int colours : {200, 100000}) {
+    SCOPED_TRACE(colours);
+    Handle bitmap = graphics::GX_BITMAPCREATENEW(kWidth, kHeight, Color{255, 255, 255});
+    QImage& image = *gdi::bitmapImage(bitmap);
+    int run = 1, left = 1, colour = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      if (y % 3 == 2) {  // a repeated row
+        for (int x = 0; x < kWidth; ++x) image.setPixel(x, y, image.pixel(x, y - 1));
+        continue;
+      }
+      for (int x = 0; x < kWidth; ++x) {
+        if (--left == 0) {
+          run = run % 300 + 1;
+          left = run;
+          colour = (colour + 7919) % colours;
+        }
+        image.setPixel(x, y, qRgb(colour % 256, colour / 256 % 256, colour / 65536));
+      }
+    }
+    const QImage original = image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(graphics::GX_BITMAPSAVEFILE(bitmap, path("large.png"), 4));
+    EXPECT_EQ(QImage(QString::fromStdString(path("large.png"))).convertToFormat(QImage::Format_RGB32), original);
+    graphics::GX_BITMAPRELEASE(bitmap);
+  }
+}
+
 TEST_F(Saving, JpegAndManyColouredGifAreClose) {
   // A smooth gradient of 64 x 64 = 4096 colours: the GIF goes through the
   // quantiser, the JPEG through its lossy coding.
