@@ -277,36 +277,62 @@ class ImageData {
 
   void add(const unsigned char* data, std::size_t size, bool last) {
     static const FixedCodes codes;
-    adler_ = adler32(adler_, data, static_cast<uInt>(size));
     std::size_t i = 0;
     if (size > 0 && !started_) {
-      putCode(codes.literal[data[0]]);
+      literal(codes, data[0]);
       started_ = true;
       i = 1;
     }
     while (i < size) {
       const unsigned char before = i > 0 ? data[i - 1] : lastByte_;  // the last of the batch before
-      std::size_t run = 0;
-      while (run < 258 && i + run < size && data[i + run] == before) ++run;
+      const std::size_t run = runOf(before, data + i, std::min<std::size_t>(258, size - i));
       if (run >= 3) {
         putCode(codes.repeat[run]);
+        // the checksum of run bytes of one value, at once
+        adlerB_ += run * adlerA_ + before * run * (run + 1) / 2;
+        adlerA_ += run * before;
         i += run;
       } else {
-        putCode(codes.literal[data[i]]);
+        literal(codes, data[i]);
         ++i;
       }
+      if (adlerB_ >= (std::uint64_t{1} << 50)) reduceChecksum();  // leaves room for 258 x adlerA_
     }
     if (size > 0) lastByte_ = data[size - 1];
     if (!last) return;
     putCode(codes.end);
     if (count_ % 8 != 0) put(0, 8 - count_ % 8);  // to a whole byte
     flushWhole();
-    for (int shift = 24; shift >= 0; shift -= 8) packed_.push_back(static_cast<unsigned char>(adler_ >> shift));
+    reduceChecksum();
+    const std::uint32_t adler = static_cast<std::uint32_t>(adlerB_ << 16 | adlerA_);
+    for (int shift = 24; shift >= 0; shift -= 8) packed_.push_back(static_cast<unsigned char>(adler >> shift));
   }
   const unsigned char* data() const { return packed_.data(); }
   std::size_t size() const { return packed_.size(); }
 
  private:
+  // How many of the first bytes (at most limit) are value, eight at a time
+  // while they last.
+  static std::size_t runOf(unsigned char value, const unsigned char* p, std::size_t limit) {
+    const std::uint64_t eight = 0x0101010101010101ull * value;
+    std::size_t run = 0;
+    for (std::uint64_t word; run + 8 <= limit; run += 8) {
+      std::memcpy(&word, p + run, 8);
+      if (word != eight) break;
+    }
+    while (run < limit && p[run] == value) ++run;
+    return run;
+  }
+  void literal(const FixedCodes& codes, unsigned char value) {
+    putCode(codes.literal[value]);
+    adlerA_ += value;
+    adlerB_ += adlerA_;
+  }
+  // Adler-32 (RFC 1950) kept in wide sums, taken modulo 65521 before they could overflow.
+  void reduceChecksum() {
+    adlerA_ %= 65521;
+    adlerB_ %= 65521;
+  }
   void putCode(const FixedCodes::Code& c) { put(c.bits, c.length); }
   void put(std::uint32_t bits, int length) {
     bits_ |= static_cast<std::uint64_t>(bits) << count_;
@@ -324,7 +350,7 @@ class ImageData {
   std::vector<unsigned char> packed_;
   std::uint64_t bits_ = 0;
   int count_ = 0;
-  uLong adler_ = adler32(0, nullptr, 0);
+  std::uint64_t adlerA_ = 1, adlerB_ = 0;
   bool started_ = false;
   unsigned char lastByte_ = 0;
 };
