@@ -1,12 +1,18 @@
 #include "barcode/pictures.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "barcode/dispatch.h"
 #include "barcode/symbol.h"
 #include "errors/errors.h"
+#include "platform/gdi/gdi.h"
 #include "platform/system/services.h"
 
 namespace barcode {
@@ -58,6 +64,73 @@ Extent barExtent(const Value& symbol, double moduleWidth, double rowHeight, cons
                  }),
                  0, 0, moduleWidth, rowHeight, flags);
   return edges;
+}
+
+struct Bar {
+  double x, y, width, height;
+};
+
+std::vector<Bar> barsOf(const Value& symbol, double moduleWidth, double rowHeight) {
+  std::vector<Bar> bars;
+  BK_SYMBOL_DRAW(symbol,
+                 Callback([&bars](double x, double y, double width, double height) {
+                   bars.push_back({x, y, width, height});
+                 }),
+                 0, 0, moduleWidth, rowHeight, Value());
+  return bars;
+}
+
+// The rows of bars when the walk with rows one pixel high gives the same bars
+// as with rows of rowHeight pixels, one for one, each a row high and whole
+// pixels: every pixel row of a row of bars is then the same, and the picture
+// is the rows drawn one pixel high, each copied down rowHeight times. A
+// linear symbol is one such row; EAN and UPC guard bars reach lower and are
+// drawn as they are.
+std::optional<int> rowsOfWholePixels(const std::vector<Bar>& tall, const std::vector<Bar>& flat, double rowHeight) {
+  if (!(rowHeight >= 2 && rowHeight <= 1e6 && rowHeight == std::floor(rowHeight))) return std::nullopt;
+  if (tall.size() != flat.size()) return std::nullopt;
+  int rows = 0;
+  for (std::size_t i = 0; i < tall.size(); ++i) {
+    const Bar& t = tall[i];
+    const Bar& f = flat[i];
+    const bool whole = t.x == std::floor(t.x) && t.width == std::floor(t.width) && t.x >= 0 && t.width >= 0 &&
+                       f.y == std::floor(f.y) && f.y >= 0 && f.y < 1e6;
+    if (!whole || f.x != t.x || f.width != t.width || f.height != 1 || t.height != rowHeight ||
+        t.y != f.y * rowHeight) {
+      return std::nullopt;
+    }
+    rows = std::max(rows, static_cast<int>(f.y) + 1);
+  }
+  return rows;
+}
+
+// The bars of a symbol in one colour, as TK_BC_DRAW draws them, with one pen
+// and brush for all of them and, where every pixel row of a row of bars is
+// the same, that row drawn once and copied.
+void drawBars(const Value& symbol, Handle context, Handle bitmap, Color color, double moduleWidth,
+              double rowHeight) {
+  const graphics::RectangleFill fill(context, color);
+  const std::vector<Bar> tall = barsOf(symbol, moduleWidth, rowHeight);
+  const std::vector<Bar> flat = barsOf(symbol, moduleWidth, 1);
+  QImage* image = platform::gdi::bitmapImage(bitmap);
+  const std::optional<int> rows = image ? rowsOfWholePixels(tall, flat, rowHeight) : std::nullopt;
+  if (!rows) {
+    for (const Bar& b : tall) fill.fill(b.y, b.x, b.width, b.height);
+    return;
+  }
+  for (const Bar& b : flat) fill.fill(b.y, b.x, b.width, b.height);
+  // Bottom row first: row r, drawn in pixel row r, goes to pixel rows from
+  // r x rowHeight on, which are below every row still to be copied.
+  const int height = static_cast<int>(rowHeight);
+  // constBits: the buffer the context's painter holds, without detaching a copy.
+  uchar* const pixels = const_cast<uchar*>(image->constBits());
+  const std::size_t bytes = static_cast<std::size_t>(image->bytesPerLine());
+  for (int r = std::min(*rows, image->height()) - 1; r >= 0; --r) {
+    const uchar* source = pixels + bytes * static_cast<std::size_t>(r);
+    for (int y = std::min(image->height(), (r + 1) * height) - 1; y >= r * height; --y) {
+      if (y != r) std::memcpy(pixels + bytes * static_cast<std::size_t>(y), source, bytes);
+    }
+  }
 }
 
 constexpr const char* kFace = "Arial";
@@ -139,7 +212,7 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
   const Handle bitmap = graphics::GX_BITMAPCREATENEW(width, height, backColor);
   {
     BitmapContext context(bitmap);
-    TK_BC_DRAW(symbol, context.handle(), barColor, 0, 0, moduleWidth, barHeight);
+    drawBars(symbol, context.handle(), bitmap, barColor, moduleWidth, barHeight);
     if (showText) {
       // No characters gives a division by zero, which the handler answers
       // with 0: the band stays blank.

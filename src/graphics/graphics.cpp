@@ -249,6 +249,31 @@ void GX_DRAW_HDC_FILLEDOBJECT(Handle context, int column, int row, int width, in
   gdi::DeleteObject(pen);
 }
 
+RectangleFill::RectangleFill(Handle context, Color fill) : context_(context) {
+  drawable_ = gdi::deviceContext(context) != nullptr;
+  if (!drawable_) return;
+  saved_ = gdi::SaveDC(context);
+  pen_ = gdi::CreatePen(gdi::PenStyle::Solid, 1, fill.value());
+  brush_ = gdi::CreateSolidBrush(fill.value());
+  gdi::SelectObject(context, pen_);
+  gdi::SelectObject(context, brush_);
+}
+
+RectangleFill::~RectangleFill() {
+  if (!drawable_) return;
+  gdi::RestoreDC(context_, saved_);
+  gdi::DeleteObject(brush_);
+  gdi::DeleteObject(pen_);
+}
+
+void RectangleFill::fill(double row, double column, double width, double height) const {
+  if (!drawable_) return;
+  // The coordinates as GX_DRAWFILLRECTANGLE and GX_DRAW_HDC_FILLEDOBJECT take them.
+  const int left = truncated(column), top = truncated(row);
+  gdi::Rectangle(context_, left, top, clampInt(static_cast<long long>(left) + truncated(width)),
+                 clampInt(static_cast<long long>(top) + truncated(height)));
+}
+
 void GX_DRAW_HDC_TEXTOUT(Handle context, int column, int row, const std::string& text,
                          const std::string& face, int size, ColorRef textColor,
                          ColorRef backColor, int style, unsigned alignment, double angle) {

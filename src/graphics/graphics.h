@@ -81,6 +81,25 @@ void GX_DRAW_HDC_TEXTOUT(Handle context, int column, int row, const std::string&
 bool GX_BMP_SAVEFILE(Handle bitmap, const std::string& fileName, int formatCode);
 bool GX_BMP_RELEASE(Handle bitmap);
 
+// Fills rectangles as GX_DRAWFILLRECTANGLE fills each one without an outline
+// argument (the outline one pixel of the fill colour), the pen and brush
+// made and selected once for all of them: the bars of a barcode.
+class RectangleFill {
+ public:
+  RectangleFill(Handle context, Color fill);
+  ~RectangleFill();
+  RectangleFill(const RectangleFill&) = delete;
+  RectangleFill& operator=(const RectangleFill&) = delete;
+  void fill(double row, double column, double width, double height) const;
+
+ private:
+  Handle context_ = 0;
+  bool drawable_ = false;
+  int saved_ = 0;
+  Handle pen_ = 0;
+  Handle brush_ = 0;
+};
+
 // A page file (or an "EMF" resource) rendered into a new 24-bit bitmap
 // (thumbnails and saved pages); 0 on failure.
 Handle GX_BITMAPLOADEMF(const std::string& source, Color back, std::optional<int> width = {},
