@@ -107,10 +107,9 @@ std::optional<int> rowsOfWholePixels(const std::vector<Bar>& tall, const std::ve
 // The bars of a symbol in one colour, as TK_BC_DRAW draws them, with one pen
 // and brush for all of them and, where every pixel row of a row of bars is
 // the same, that row drawn once and copied.
-void drawBars(const Value& symbol, Handle context, Handle bitmap, Color color, double moduleWidth,
-              double rowHeight) {
+void drawBars(const Value& symbol, const std::vector<Bar>& tall, Handle context, Handle bitmap, Color color,
+              double moduleWidth, double rowHeight) {
   const graphics::RectangleFill fill(context, color);
-  const std::vector<Bar> tall = barsOf(symbol, moduleWidth, rowHeight);
   const std::vector<Bar> flat = barsOf(symbol, moduleWidth, 1);
   QImage* image = platform::gdi::bitmapImage(bitmap);
   const std::optional<int> rows = image ? rowsOfWholePixels(tall, flat, rowHeight) : std::nullopt;
@@ -204,15 +203,23 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
   const std::string kept = BK_SYMBOL_GETCODE(symbol);
   if (codeOut) *codeOut = kept;
 
-  const double width = TK_BC_GETWIDTH(symbol, moduleWidth, barHeight);
-  double height = TK_BC_GETHEIGHT(symbol, moduleWidth, barHeight);
+  // The walk once for the picture's size (as TK_BC_GETWIDTH and
+  // TK_BC_GETHEIGHT measure it) and its bars.
+  const std::vector<Bar> bars = barsOf(symbol, moduleWidth, barHeight);
+  Extent edges;
+  for (const Bar& b : bars) {
+    edges.right = std::max(edges.right, b.x + b.width);
+    edges.bottom = std::max(edges.bottom, b.y + b.height);
+  }
+  const double width = edges.right;
+  double height = edges.bottom;
   const double band = moduleWidth * 10 + 20;
   if (showText) height += band;
 
   const Handle bitmap = graphics::GX_BITMAPCREATENEW(width, height, backColor);
   {
     BitmapContext context(bitmap);
-    drawBars(symbol, context.handle(), bitmap, barColor, moduleWidth, barHeight);
+    drawBars(symbol, bars, context.handle(), bitmap, barColor, moduleWidth, barHeight);
     if (showText) {
       // No characters gives a division by zero, which the handler answers
       // with 0: the band stays blank.
