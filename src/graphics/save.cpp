@@ -4,6 +4,7 @@
 #include <QImageWriter>
 
 #include <gif_lib.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <array>
@@ -196,20 +197,6 @@ std::optional<QImage> exactPaletteImage(const QImage& rgb) {
 
 namespace {
 
-void putBig32(QByteArray& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.append(static_cast<char>((v >> shift) & 0xFF));
-}
-
-// A chunk: length, type, data and the CRC of type and data.
-void putChunk(QByteArray& out, const char type[4], const unsigned char* data, std::size_t size) {
-  putBig32(out, static_cast<std::uint32_t>(size));
-  const qsizetype typeAt = out.size();
-  out.append(type, 4);
-  if (size) out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + typeAt);
-  putBig32(out, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), crcFrom, static_cast<uInt>(4 + size))));
-}
-
 // The fewest bits a pixel that tell the colours apart.
 int bitsForColors(qsizetype colors) {
   if (colors <= 2) return 1;
@@ -218,144 +205,8 @@ int bitsForColors(qsizetype colors) {
   return 8;
 }
 
-std::uint32_t reversedBits(std::uint32_t code, int length) {
-  std::uint32_t r = 0;
-  for (int i = 0; i < length; ++i) r |= ((code >> i) & 1u) << (length - 1 - i);
-  return r;
-}
-
-// Deflate's fixed codes (RFC 1951, 3.2.6), bits in the order they are sent.
-struct FixedCodes {
-  struct Code {
-    std::uint32_t bits = 0;
-    int length = 0;
-  };
-  std::array<Code, 256> literal;
-  std::array<Code, 259> repeat;  // a length of 3 to 258 at distance 1, extra bits and distance code included
-  Code end;
-
-  FixedCodes() {
-    auto huffman = [](int symbol) {
-      if (symbol < 144) return Code{reversedBits(0x30u + static_cast<std::uint32_t>(symbol), 8), 8};
-      if (symbol < 256) return Code{reversedBits(0x190u + static_cast<std::uint32_t>(symbol - 144), 9), 9};
-      if (symbol < 280) return Code{reversedBits(static_cast<std::uint32_t>(symbol - 256), 7), 7};
-      return Code{reversedBits(0xC0u + static_cast<std::uint32_t>(symbol - 280), 8), 8};
-    };
-    for (int v = 0; v < 256; ++v) literal[static_cast<std::size_t>(v)] = huffman(v);
-    end = huffman(256);
-    // Length codes 257 to 284: four lengths to each number of extra bits
-    // from 1 on; 285 is 258 alone.
-    int symbol = 257, base = 3;
-    for (int extra = 0; extra <= 5; ++extra) {
-      for (int k = 0; k < (extra == 0 ? 8 : 4); ++k, ++symbol, base += 1 << extra) {
-        for (int length = base; length < base + (1 << extra) && length < 258; ++length) {
-          const Code c = huffman(symbol);
-          // then distance code 0 (distance 1): five zero bits
-          repeat[static_cast<std::size_t>(length)] = {
-              c.bits | (static_cast<std::uint32_t>(length - base) << c.length), c.length + extra + 5};
-        }
-      }
-    }
-    const Code c = huffman(285);
-    repeat[258] = {c.bits, c.length + 5};
-  }
-};
-
-// The image data as a zlib stream of one deflate block with the fixed codes:
-// runs of a byte as repeats of the byte before, other bytes as literals.
-// Rows of labels and pages, taken as differences from the row above, are
-// mostly runs of zeros; this packs them about as well as a search for
-// matches would, in a small part of the time.
-class ImageData {
- public:
-  ImageData() {
-    packed_.push_back(0x78);  // deflate, 32 KB window
-    packed_.push_back(0x01);  // fastest; header check
-    put(1, 1);                // the last block
-    put(1, 2);                // fixed codes
-  }
-
-  void add(const unsigned char* data, std::size_t size, bool last) {
-    static const FixedCodes codes;
-    std::size_t i = 0;
-    if (size > 0 && !started_) {
-      literal(codes, data[0]);
-      started_ = true;
-      i = 1;
-    }
-    while (i < size) {
-      const unsigned char before = i > 0 ? data[i - 1] : lastByte_;  // the last of the batch before
-      const std::size_t run = runOf(before, data + i, std::min<std::size_t>(258, size - i));
-      if (run >= 3) {
-        putCode(codes.repeat[run]);
-        // the checksum of run bytes of one value, at once
-        adlerB_ += run * adlerA_ + before * run * (run + 1) / 2;
-        adlerA_ += run * before;
-        i += run;
-      } else {
-        literal(codes, data[i]);
-        ++i;
-      }
-      if (adlerB_ >= (std::uint64_t{1} << 50)) reduceChecksum();  // leaves room for 258 x adlerA_
-    }
-    if (size > 0) lastByte_ = data[size - 1];
-    if (!last) return;
-    putCode(codes.end);
-    if (count_ % 8 != 0) put(0, 8 - count_ % 8);  // to a whole byte
-    flushWhole();
-    reduceChecksum();
-    const std::uint32_t adler = static_cast<std::uint32_t>(adlerB_ << 16 | adlerA_);
-    for (int shift = 24; shift >= 0; shift -= 8) packed_.push_back(static_cast<unsigned char>(adler >> shift));
-  }
-  const unsigned char* data() const { return packed_.data(); }
-  std::size_t size() const { return packed_.size(); }
-
- private:
-  // How many of the first bytes (at most limit) are value, eight at a time
-  // while they last.
-  static std::size_t runOf(unsigned char value, const unsigned char* p, std::size_t limit) {
-    const std::uint64_t eight = 0x0101010101010101ull * value;
-    std::size_t run = 0;
-    for (std::uint64_t word; run + 8 <= limit; run += 8) {
-      std::memcpy(&word, p + run, 8);
-      if (word != eight) break;
-    }
-    while (run < limit && p[run] == value) ++run;
-    return run;
-  }
-  void literal(const FixedCodes& codes, unsigned char value) {
-    putCode(codes.literal[value]);
-    adlerA_ += value;
-    adlerB_ += adlerA_;
-  }
-  // Adler-32 (RFC 1950) kept in wide sums, taken modulo 65521 before they could overflow.
-  void reduceChecksum() {
-    adlerA_ %= 65521;
-    adlerB_ %= 65521;
-  }
-  void putCode(const FixedCodes::Code& c) { put(c.bits, c.length); }
-  void put(std::uint32_t bits, int length) {
-    bits_ |= static_cast<std::uint64_t>(bits) << count_;
-    count_ += length;
-    if (count_ >= 32) flushWhole();
-  }
-  void flushWhole() {
-    while (count_ >= 8) {
-      packed_.push_back(static_cast<unsigned char>(bits_));
-      bits_ >>= 8;
-      count_ -= 8;
-    }
-  }
-
-  std::vector<unsigned char> packed_;
-  std::uint64_t bits_ = 0;
-  int count_ = 0;
-  std::uint64_t adlerA_ = 1, adlerB_ = 0;
-  bool started_ = false;
-  unsigned char lastByte_ = 0;
-};
-
-// A row as written: palette indices packed to the bit depth, or RGB bytes.
+// A row as written: palette indices packed to the bit depth, most
+// significant bits first.
 void packRow(const uchar* indices, int width, int bitDepth, unsigned char* out) {
   if (bitDepth == 8) {
     std::memcpy(out, indices, static_cast<std::size_t>(width));
@@ -368,71 +219,93 @@ void packRow(const uchar* indices, int width, int bitDepth, unsigned char* out) 
   }
 }
 
+struct PngLayout {
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 8;
+  int colorType = PNG_COLOR_TYPE_RGB;
+  const png_color* palette = nullptr;
+  int paletteSize = 0;
+  png_bytepp rows = nullptr;
+};
+
+void appendToByteArray(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
+                                                       static_cast<qsizetype>(size));
+}
+void flushNothing(png_structp) {}
+
+// libpng reports its errors by a long jump back here, so nothing in this
+// function may need destroying: what it writes from is owned by the caller.
+bool writePng(png_structp png, png_infop info, const PngLayout& layout) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (layout.palette) png_set_PLTE(png, info, layout.palette, layout.paletteSize);
+  // Each row as its difference from the row above, packed as runs: rows of
+  // labels and pages are mostly repeats of the row before, which become
+  // runs of zeros, and zlib's search for longer matches would cost more
+  // than the rest of a barcode picture for little gain.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_write_info(png, info);
+  png_write_image(png, layout.rows);
+  png_write_end(png, info);
+  return true;
+}
+
+struct PngWriter {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  PngWriter() = default;
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+  ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
 }  // namespace
 
-// PNG as published: exact colours in a palette of 1, 2, 4 or 8 bits a pixel
-// when the picture has at most 256 of them (a barcode has two, or a few more
-// where its text is smoothed), RGB otherwise; every row filtered as its
-// difference from the row above.
+// PNG through libpng: exact colours in a palette of 1, 2, 4 or 8 bits a
+// pixel when the picture has at most 256 of them (a barcode has two, or a
+// few more where its text is smoothed), RGB otherwise.
 QByteArray pngFile(const QImage& source) {
   const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
   if (rgb.isNull()) return {};
   const std::optional<QImage> indexed = exactPaletteImage(rgb);
-  const int width = rgb.width(), height = rgb.height();
-  const int bitDepth = indexed ? bitsForColors(indexed->colorCount()) : 8;
-  const std::size_t rowBytes = indexed ? (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitDepth) + 7) / 8
-                                       : static_cast<std::size_t>(width) * 3;
+  PngLayout layout;
+  layout.width = static_cast<png_uint_32>(rgb.width());
+  layout.height = static_cast<png_uint_32>(rgb.height());
 
-  QByteArray out("\x89PNG\r\n\x1a\n", 8);
-  unsigned char header[13];
-  for (int i = 0; i < 4; ++i) {
-    header[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
-    header[4 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
-  }
-  header[8] = static_cast<unsigned char>(bitDepth);
-  header[9] = indexed ? 3 : 2;  // colour type: palette or RGB
-  header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
-  putChunk(out, "IHDR", header, sizeof header);
+  std::vector<png_color> palette;
+  std::vector<unsigned char> packed;
+  std::vector<png_bytep> rows(layout.height);
   if (indexed) {
-    std::vector<unsigned char> palette;
     for (QRgb c : indexed->colorTable()) {
-      palette.insert(palette.end(), {static_cast<unsigned char>(qRed(c)), static_cast<unsigned char>(qGreen(c)),
-                                     static_cast<unsigned char>(qBlue(c))});
+      palette.push_back({static_cast<png_byte>(qRed(c)), static_cast<png_byte>(qGreen(c)),
+                         static_cast<png_byte>(qBlue(c))});
     }
-    putChunk(out, "PLTE", palette.data(), palette.size());
+    layout.colorType = PNG_COLOR_TYPE_PALETTE;
+    layout.bitDepth = bitsForColors(indexed->colorCount());
+    layout.palette = palette.data();
+    layout.paletteSize = static_cast<int>(palette.size());
+    const std::size_t rowBytes = (static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(layout.bitDepth) + 7) / 8;
+    packed.resize(rowBytes * layout.height);
+    for (png_uint_32 y = 0; y < layout.height; ++y) {
+      rows[y] = packed.data() + rowBytes * y;
+      packRow(indexed->constScanLine(static_cast<int>(y)), rgb.width(), layout.bitDepth, rows[y]);
+    }
+  } else {
+    for (png_uint_32 y = 0; y < layout.height; ++y) {
+      rows[y] = const_cast<png_bytep>(rgb.constScanLine(static_cast<int>(y)));
+    }
   }
+  layout.rows = rows.data();
 
-  // Rows go to deflate some 64 KB at a time, each as filter 2 (up) and its
-  // differences from the row above.
-  ImageData data;
-  constexpr unsigned char kFilterUp = 2;
-  std::vector<unsigned char> previous(rowBytes, 0), current(rowBytes, 0);
-  std::vector<unsigned char> batch;
-  batch.reserve(std::max<std::size_t>(rowBytes + 1, 1 << 16));
-  for (int y = 0; y < height; ++y) {
-    if (indexed) {
-      packRow(indexed->constScanLine(y), width, bitDepth, current.data());
-    } else {
-      std::memcpy(current.data(), rgb.constScanLine(y), rowBytes);
-    }
-    batch.push_back(kFilterUp);
-    if (y > 0 && current == previous) {
-      batch.resize(batch.size() + rowBytes, 0);
-    } else {
-      for (std::size_t i = 0; i < rowBytes; ++i) {
-        batch.push_back(static_cast<unsigned char>(current[i] - previous[i]));
-      }
-      previous.swap(current);
-    }
-    const bool last = y + 1 == height;
-    if (last || batch.size() + rowBytes + 1 > batch.capacity()) {
-      data.add(batch.data(), batch.size(), last);
-      batch.clear();
-    }
-  }
-  if (height == 0) data.add(nullptr, 0, true);
-  putChunk(out, "IDAT", data.data(), data.size());
-  putChunk(out, "IEND", nullptr, 0);
+  QByteArray out;
+  PngWriter writer;
+  if (!writer.info) return {};
+  png_set_write_fn(writer.png, &out, appendToByteArray, flushNothing);
+  if (!writePng(writer.png, writer.info, layout)) return {};
   return out;
 }
 
