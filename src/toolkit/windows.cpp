@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -53,6 +56,17 @@ namespace {
 
 ToolkitRecords& records() { return TK_SYSDATA.records; }
 
+// Each picture is read in the format its name gives. Left to find the format
+// itself, Qt's image reader loads every image plugin installed (TIFF, WebP,
+// MNG... and their libraries) to ask each one, which cost the first window
+// more start-up time than all the rest of it.
+void addPicture(QIcon& icon, const QString& file) {
+  QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  const QImage picture = reader.read();
+  if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
+}
+
 QIcon iconResource(const std::string& name) {
   // A resource is either one picture ":/NAME" or a folder ":/NAME/" holding
   // one picture per size.
@@ -61,10 +75,10 @@ QIcon iconResource(const std::string& name) {
   QIcon icon;
   if (folder.exists()) {
     for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
-      icon.addFile(folder.filePath(file));
+      addPicture(icon, folder.filePath(file));
     }
   } else {
-    icon.addFile(path);
+    addPicture(icon, path);
   }
   return icon;
 }
