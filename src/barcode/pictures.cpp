@@ -46,6 +46,20 @@ class OwnedBitmap {
   Handle bitmap_;
 };
 
+struct Bar {
+  double x, y, width, height;
+};
+
+std::vector<Bar> barsOf(const Value& symbol, double moduleWidth, double rowHeight, const Value& flags = Value()) {
+  std::vector<Bar> bars;
+  BK_SYMBOL_DRAW(symbol,
+                 Callback([&bars](double x, double y, double width, double height) {
+                   bars.push_back({x, y, width, height});
+                 }),
+                 0, 0, moduleWidth, rowHeight, flags);
+  return bars;
+}
+
 // The farthest right and bottom edges of the bars the walk reports. For a
 // linear symbol, whose last module is dark, that is its last bar; a matrix
 // symbol may end its last row with light modules, and measuring its last bar
@@ -55,29 +69,17 @@ struct Extent {
   double bottom = 0;
 };
 
-Extent barExtent(const Value& symbol, double moduleWidth, double rowHeight, const Value& flags) {
+Extent extentOf(const std::vector<Bar>& bars) {
   Extent edges;
-  BK_SYMBOL_DRAW(symbol,
-                 Callback([&edges](double x, double y, double width, double height) {
-                   edges.right = std::max(edges.right, x + width);
-                   edges.bottom = std::max(edges.bottom, y + height);
-                 }),
-                 0, 0, moduleWidth, rowHeight, flags);
+  for (const Bar& b : bars) {
+    edges.right = std::max(edges.right, b.x + b.width);
+    edges.bottom = std::max(edges.bottom, b.y + b.height);
+  }
   return edges;
 }
 
-struct Bar {
-  double x, y, width, height;
-};
-
-std::vector<Bar> barsOf(const Value& symbol, double moduleWidth, double rowHeight) {
-  std::vector<Bar> bars;
-  BK_SYMBOL_DRAW(symbol,
-                 Callback([&bars](double x, double y, double width, double height) {
-                   bars.push_back({x, y, width, height});
-                 }),
-                 0, 0, moduleWidth, rowHeight, Value());
-  return bars;
+Extent barExtent(const Value& symbol, double moduleWidth, double rowHeight, const Value& flags) {
+  return extentOf(barsOf(symbol, moduleWidth, rowHeight, flags));
 }
 
 // The rows of bars when the walk with rows one pixel high gives the same bars
@@ -206,11 +208,7 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
   // The walk once for the picture's size (as TK_BC_GETWIDTH and
   // TK_BC_GETHEIGHT measure it) and its bars.
   const std::vector<Bar> bars = barsOf(symbol, moduleWidth, barHeight);
-  Extent edges;
-  for (const Bar& b : bars) {
-    edges.right = std::max(edges.right, b.x + b.width);
-    edges.bottom = std::max(edges.bottom, b.y + b.height);
-  }
+  const Extent edges = extentOf(bars);
   const double width = edges.right;
   double height = edges.bottom;
   const double band = moduleWidth * 10 + 20;
