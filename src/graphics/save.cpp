@@ -10,9 +10,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -205,18 +207,29 @@ int bitsForColors(qsizetype colors) {
   return 8;
 }
 
-// A row as written: palette indices packed to the bit depth, most
-// significant bits first.
+// Palette indices packed PixelsPerByte to a byte, most significant bits
+// first; the last byte of a row that ends inside it is padded with zeros.
+template <int PixelsPerByte>
+void packIndices(const uchar* indices, int width, unsigned char* out) {
+  constexpr int kBits = 8 / PixelsPerByte;
+  const int whole = width / PixelsPerByte;
+  for (int i = 0; i < whole; ++i, indices += PixelsPerByte) {
+    unsigned byte = 0;
+    for (int k = 0; k < PixelsPerByte; ++k) byte = (byte << kBits) | indices[k];
+    out[i] = static_cast<unsigned char>(byte);
+  }
+  if (const int rest = width % PixelsPerByte) {
+    unsigned byte = 0;
+    for (int k = 0; k < rest; ++k) byte = (byte << kBits) | indices[k];
+    out[whole] = static_cast<unsigned char>(byte << (kBits * (PixelsPerByte - rest)));
+  }
+}
+
+// A row as written at a bit depth of 1, 2 or 4.
 void packRow(const uchar* indices, int width, int bitDepth, unsigned char* out) {
-  if (bitDepth == 8) {
-    std::memcpy(out, indices, static_cast<std::size_t>(width));
-    return;
-  }
-  const int perByte = 8 / bitDepth;
-  std::memset(out, 0, static_cast<std::size_t>((width * bitDepth + 7) / 8));
-  for (int x = 0; x < width; ++x) {
-    out[x / perByte] |= static_cast<unsigned char>(indices[x] << (8 - bitDepth * (1 + x % perByte)));
-  }
+  if (bitDepth == 1) packIndices<8>(indices, width, out);
+  else if (bitDepth == 2) packIndices<4>(indices, width, out);
+  else packIndices<2>(indices, width, out);
 }
 
 struct PngLayout {
@@ -240,7 +253,12 @@ bool writePng(png_structp png, png_infop info, const PngLayout& layout) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (layout.palette) png_set_PLTE(png, info, layout.palette, layout.paletteSize);
+  if (layout.palette) {
+    png_set_PLTE(png, info, layout.palette, layout.paletteSize);
+    // Every index was made from the palette; checking each pixel against
+    // its size again costs a tenth of writing an 8-bit picture.
+    png_set_check_for_invalid_index(png, 0);
+  }
   // Each row as its difference from the row above, packed as runs: rows of
   // labels and pages are mostly repeats of the row before, which become
   // runs of zeros, and zlib's search for longer matches would cost more
@@ -254,8 +272,74 @@ bool writePng(png_structp png, png_infop info, const PngLayout& layout) {
   return true;
 }
 
+// The working memory of libpng and zlib (some 300 KB a picture: zlib's
+// window, hash chains and pending output), kept between the pictures of a
+// thread. Blocks that large come from the system as fresh pages each time,
+// and faulting them in cost more than compressing a barcode picture.
+class EncoderMemory {
+ public:
+  static png_voidp allocate(png_structp, png_alloc_size_t size) { return kept().take(size); }
+  static void release(png_structp, png_voidp block) { kept().give(block); }
+
+ private:
+  // Each block starts with its size, so that a freed block can be kept.
+  static constexpr std::size_t kHeader = alignof(std::max_align_t);
+  static constexpr std::size_t kLargestKept = std::size_t{4} << 20;
+  static constexpr std::size_t kSlots = 16;
+
+  struct Blocks {
+    std::array<void*, kSlots> free{};
+    Blocks() = default;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() {
+      for (void* block : free) std::free(block);
+    }
+
+    void* take(std::size_t size) {
+      for (void*& block : free) {
+        // A kept block serves a request of its size or up to half smaller.
+        if (block && capacity(block) >= size && capacity(block) / 2 <= size) {
+          return static_cast<char*>(std::exchange(block, nullptr)) + kHeader;
+        }
+      }
+      if (size > std::numeric_limits<std::size_t>::max() - kHeader) return nullptr;
+      void* block = std::malloc(kHeader + size);
+      if (!block) return nullptr;
+      std::memcpy(block, &size, sizeof size);
+      return static_cast<char*>(block) + kHeader;
+    }
+
+    void give(void* user) {
+      if (!user) return;
+      void* block = static_cast<char*>(user) - kHeader;
+      if (capacity(block) <= kLargestKept) {
+        for (void*& slot : free) {
+          if (!slot) {
+            slot = block;
+            return;
+          }
+        }
+      }
+      std::free(block);
+    }
+
+    static std::size_t capacity(const void* block) {
+      std::size_t size;
+      std::memcpy(&size, block, sizeof size);
+      return size;
+    }
+  };
+
+  static Blocks& kept() {
+    thread_local Blocks blocks;
+    return blocks;
+  }
+};
+
 struct PngWriter {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr,
+                                              EncoderMemory::allocate, EncoderMemory::release);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   PngWriter() = default;
   PngWriter(const PngWriter&) = delete;
@@ -288,11 +372,24 @@ QByteArray pngFile(const QImage& source) {
     layout.bitDepth = bitsForColors(indexed->colorCount());
     layout.palette = palette.data();
     layout.paletteSize = static_cast<int>(palette.size());
-    const std::size_t rowBytes = (static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(layout.bitDepth) + 7) / 8;
-    packed.resize(rowBytes * layout.height);
-    for (png_uint_32 y = 0; y < layout.height; ++y) {
-      rows[y] = packed.data() + rowBytes * y;
-      packRow(indexed->constScanLine(static_cast<int>(y)), rgb.width(), layout.bitDepth, rows[y]);
+    if (layout.bitDepth == 8) {
+      for (png_uint_32 y = 0; y < layout.height; ++y)
+        rows[y] = const_cast<png_bytep>(indexed->constScanLine(static_cast<int>(y)));
+    } else {
+      const std::size_t rowBytes =
+          (static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(layout.bitDepth) + 7) / 8;
+      packed.resize(rowBytes * layout.height);
+      for (png_uint_32 y = 0; y < layout.height; ++y) {
+        const uchar* row = indexed->constScanLine(static_cast<int>(y));
+        rows[y] = packed.data() + rowBytes * y;
+        // A row like the one above is packed like it too.
+        if (y > 0 && std::memcmp(row, indexed->constScanLine(static_cast<int>(y) - 1),
+                                 static_cast<std::size_t>(rgb.width())) == 0) {
+          std::memcpy(rows[y], rows[y - 1], rowBytes);
+        } else {
+          packRow(row, rgb.width(), layout.bitDepth, rows[y]);
+        }
+      }
     }
   } else {
     for (png_uint_32 y = 0; y < layout.height; ++y) {

@@ -94,7 +94,7 @@ TEST_F(Saving, PngKeepsEveryPixelWithFewOrManyColours) {
   // A picture of up to 256 colours is written with a colour table, in the
   // fewest bits a pixel that hold its colours (1, 2, 4 or 8), a larger one as
   // RGB: all must load back exactly, at and around the boundaries, with rows
-  // that end inside a byte.
+  // that end inside a byte and rows that repeat the row above.
   struct Case {
     int colours;
     int bitDepth;    // as the file's header gives it
@@ -107,8 +107,9 @@ TEST_F(Saving, PngKeepsEveryPixelWithFewOrManyColours) {
     Handle bitmap = graphics::GX_BITMAPCREATENEW(kWidth, kHeight, Color{0, 0, 0});
     QImage& image = *gdi::bitmapImage(bitmap);
     for (int i = 0; i < kWidth * kHeight; ++i) {
+      const int x = i % kWidth, y = i / kWidth;
       const int colour = (i * 7) % c.colours;
-      image.setPixel(i % kWidth, i / kWidth, qRgb(colour & 0xFF, (colour >> 8) * 40, 7));
+      image.setPixel(x, y, y % 4 == 3 ? image.pixel(x, y - 1) : qRgb(colour & 0xFF, (colour >> 8) * 40, 7));
     }
     const QImage original = image.convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(graphics::GX_BITMAPSAVEFILE(bitmap, path("c.png"), 4));
