@@ -8,7 +8,8 @@
 // Data Matrix 50 characters, 2 pixels a module, no quiet zone on either side;
 // PDF417 the same 100 bytes, 2 pixels a module and rows 3 modules high, libzint
 // given the level, columns and rows that the kit chose.
-// The encoders alone are measured too, to show how each job divides.
+// The encoders alone, our drawing alone and our PNG bytes alone are measured
+// too, to show how each job divides.
 
 #include <benchmark/benchmark.h>
 #include <zint.h>
@@ -26,6 +27,7 @@
 #include "barcode/encoders.h"
 #include "barcode/pdf417.h"
 #include "barcode/pictures.h"
+#include "graphics/graphics.h"
 #include "platform/system/fonts.h"
 
 namespace {
@@ -123,6 +125,28 @@ void libzintPicture(benchmark::State& state, const Job& job) {
     if (!libzintPng(job, file)) state.SkipWithError("libzint failed");
 }
 
+// The picture job in its two halves: the bitmap drawn (symbol, bars and
+// text), and the drawn bitmap made into PNG bytes in memory.
+graphics::Handle drawnBitmap(const Job& job) {
+  return barcode::TK_BC_CREATEBITMAPBARCODE(graphics::Color{0, 0, 0}, graphics::Color{255, 255, 255},
+                                            job.moduleWidth, kBarHeight, job.type, job.code, std::nullopt,
+                                            job.showText, nullptr);
+}
+
+void labelsheetDrawOnly(benchmark::State& state, const Job& job) {
+  for (auto _ : state) {
+    const graphics::Handle bitmap = drawnBitmap(job);
+    if (bitmap == 0) state.SkipWithError("no bitmap");
+    graphics::GX_BITMAPRELEASE(bitmap);
+  }
+}
+
+void labelsheetPngBytesOnly(benchmark::State& state, const Job& job) {
+  const graphics::Handle bitmap = drawnBitmap(job);
+  for (auto _ : state) benchmark::DoNotOptimize(graphics::bitmapFileBytes(bitmap, graphics::FORMAT_PNG));
+  graphics::GX_BITMAPRELEASE(bitmap);
+}
+
 void labelsheetEncodeOnly(benchmark::State& state, const Job& job) {
   for (auto _ : state) {
     barcode::BarcodeSymbol* symbol = job.encoder(job.code.data(), static_cast<std::uint32_t>(job.code.size()), 0);
@@ -175,6 +199,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((name + "png/labelsheet").c_str(), labelsheetPicture, job)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "png/libzint").c_str(), libzintPicture, job)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "draw/labelsheet").c_str(), labelsheetDrawOnly, job)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "pngbytes/labelsheet").c_str(), labelsheetPngBytesOnly, job)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "encode/labelsheet").c_str(), labelsheetEncodeOnly, job)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "encode/libzint").c_str(), libzintEncodeOnly, job)
