@@ -82,55 +82,60 @@ Extent barExtent(const Value& symbol, double moduleWidth, double rowHeight, cons
   return extentOf(barsOf(symbol, moduleWidth, rowHeight, flags));
 }
 
-// The rows of bars when the walk with rows one pixel high gives the same bars
-// as with rows of rowHeight pixels, one for one, each a row high and whole
-// pixels: every pixel row of a row of bars is then the same, and the picture
-// is the rows drawn one pixel high, each copied down rowHeight times. A
-// linear symbol is one such row; EAN and UPC guard bars reach lower and are
-// drawn as they are.
-std::optional<int> rowsOfWholePixels(const std::vector<Bar>& tall, const std::vector<Bar>& flat, double rowHeight) {
-  if (!(rowHeight >= 2 && rowHeight <= 1e6 && rowHeight == std::floor(rowHeight))) return std::nullopt;
-  if (tall.size() != flat.size()) return std::nullopt;
-  int rows = 0;
-  for (std::size_t i = 0; i < tall.size(); ++i) {
-    const Bar& t = tall[i];
-    const Bar& f = flat[i];
-    const bool whole = t.x == std::floor(t.x) && t.width == std::floor(t.width) && t.x >= 0 && t.width >= 0 &&
-                       f.y == std::floor(f.y) && f.y >= 0 && f.y < 1e6;
-    if (!whole || f.x != t.x || f.width != t.width || f.height != 1 || t.height != rowHeight ||
-        t.y != f.y * rowHeight) {
-      return std::nullopt;
-    }
-    rows = std::max(rows, static_cast<int>(f.y) + 1);
-  }
-  return rows;
+// Whether every bar covers whole pixels and exactly one band of rowHeight
+// pixel rows (its top a whole multiple of rowHeight): every pixel row of a
+// band is then the same, and the picture is each band's top row drawn and
+// copied down. A linear symbol is one band; EAN and UPC guard bars reach
+// lower and are drawn as they are.
+bool barsFillWholeBands(const std::vector<Bar>& bars, double rowHeight) {
+  if (!(rowHeight >= 1 && rowHeight <= 1e6 && rowHeight == std::floor(rowHeight))) return false;
+  return std::all_of(bars.begin(), bars.end(), [rowHeight](const Bar& b) {
+    return b.x >= 0 && b.x <= 1e9 && b.x == std::floor(b.x) && b.width >= 0 && b.width <= 1e9 &&
+           b.width == std::floor(b.width) && b.height == rowHeight && b.y >= 0 && b.y <= 1e12 &&
+           std::fmod(b.y, rowHeight) == 0;
+  });
 }
 
-// The bars of a symbol in one colour, as TK_BC_DRAW draws them, with one pen
-// and brush for all of them and, where every pixel row of a row of bars is
-// the same, that row drawn once and copied.
-void drawBars(const Value& symbol, const std::vector<Bar>& tall, Handle context, Handle bitmap, Color color,
-              double moduleWidth, double rowHeight) {
-  const graphics::RectangleFill fill(context, color);
-  const std::vector<Bar> flat = barsOf(symbol, moduleWidth, 1);
+// The bars of a symbol in one colour, the pixels TK_BC_DRAW gives them. Bars
+// of whole bands on the bitmap's own 24-bit rows are written into each
+// band's top row, which is then copied down the band; any others are drawn
+// through the context with one pen and brush for all of them.
+void drawBars(const std::vector<Bar>& bars, Handle context, Handle bitmap, Color color, double rowHeight) {
   QImage* image = platform::gdi::bitmapImage(bitmap);
-  const std::optional<int> rows = image ? rowsOfWholePixels(tall, flat, rowHeight) : std::nullopt;
-  if (!rows) {
-    for (const Bar& b : tall) fill.fill(b.y, b.x, b.width, b.height);
+  if (!image || image->format() != QImage::Format_RGB888 || !barsFillWholeBands(bars, rowHeight)) {
+    const graphics::RectangleFill fill(context, color);
+    for (const Bar& b : bars) fill.fill(b.y, b.x, b.width, b.height);
     return;
   }
-  for (const Bar& b : flat) fill.fill(b.y, b.x, b.width, b.height);
-  // Bottom row first: row r, drawn in pixel row r, goes to pixel rows from
-  // r x rowHeight on, which are below every row still to be copied.
-  const int height = static_cast<int>(rowHeight);
+  const int width = image->width();
+  const int height = image->height();
+  const int band = static_cast<int>(rowHeight);
   // constBits: the buffer the context's painter holds, without detaching a copy.
   uchar* const pixels = const_cast<uchar*>(image->constBits());
-  const std::size_t bytes = static_cast<std::size_t>(image->bytesPerLine());
-  for (int r = std::min(*rows, image->height()) - 1; r >= 0; --r) {
-    const uchar* source = pixels + bytes * static_cast<std::size_t>(r);
-    for (int y = std::min(image->height(), (r + 1) * height) - 1; y >= r * height; --y) {
-      if (y != r) std::memcpy(pixels + bytes * static_cast<std::size_t>(y), source, bytes);
+  const std::size_t stride = static_cast<std::size_t>(image->bytesPerLine());
+  const platform::gdi::ColorRef ref = color.value();
+  const uchar rgb[3] = {static_cast<uchar>(platform::gdi::redOf(ref)), static_cast<uchar>(platform::gdi::greenOf(ref)),
+                        static_cast<uchar>(platform::gdi::blueOf(ref))};
+  std::vector<bool> drawn(static_cast<std::size_t>(height / band + 1), false);
+  for (const Bar& b : bars) {
+    if (b.y >= height || b.x >= width) continue;
+    const int top = static_cast<int>(b.y);
+    const int left = static_cast<int>(b.x);
+    const int right = static_cast<int>(std::min<double>(b.x + b.width, width));
+    uchar* out = pixels + stride * static_cast<std::size_t>(top) + static_cast<std::size_t>(left) * 3;
+    for (int x = left; x < right; ++x, out += 3) {
+      out[0] = rgb[0];
+      out[1] = rgb[1];
+      out[2] = rgb[2];
     }
+    drawn[static_cast<std::size_t>(top / band)] = true;
+  }
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    if (!drawn[k]) continue;
+    const int top = static_cast<int>(k) * band;
+    const uchar* source = pixels + stride * static_cast<std::size_t>(top);
+    for (int y = top + 1; y < std::min(height, top + band); ++y)
+      std::memcpy(pixels + stride * static_cast<std::size_t>(y), source, stride);
   }
 }
 
@@ -217,7 +222,7 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
   const Handle bitmap = graphics::GX_BITMAPCREATENEW(width, height, backColor);
   {
     BitmapContext context(bitmap);
-    drawBars(symbol, bars, context.handle(), bitmap, barColor, moduleWidth, barHeight);
+    drawBars(bars, context.handle(), bitmap, barColor, barHeight);
     if (showText) {
       // No characters gives a division by zero, which the handler answers
       // with 0: the band stays blank.
