@@ -113,16 +113,23 @@ bool libzintPng(const Job& job, const std::string& file) {
   return error < ZINT_ERROR;
 }
 
-void labelsheetPicture(benchmark::State& state, const Job& job) {
+// Each picture job first removes the picture of the one before, as the
+// label job does before it makes its picture, so that both write a new file;
+// writing over the last picture is timed as a job of its own ("over").
+void labelsheetPicture(benchmark::State& state, const Job& job, bool over) {
   const std::string file = folder() + "ours.png";
-  for (auto _ : state)
+  for (auto _ : state) {
+    if (!over) std::remove(file.c_str());
     if (!labelsheetPng(job, file)) state.SkipWithError("no picture");
+  }
 }
 
-void libzintPicture(benchmark::State& state, const Job& job) {
+void libzintPicture(benchmark::State& state, const Job& job, bool over) {
   const std::string file = folder() + "libzint.png";
-  for (auto _ : state)
+  for (auto _ : state) {
+    if (!over) std::remove(file.c_str());
     if (!libzintPng(job, file)) state.SkipWithError("libzint failed");
+  }
 }
 
 // The picture job in its two halves: the bitmap drawn (symbol, bars and
@@ -196,9 +203,13 @@ int main(int argc, char** argv) {
   if (!printPictureSizes()) return 1;
   for (const Job& job : kJobs) {
     const std::string name = std::string(job.type) + "/" + std::to_string(job.code.size()) + "bytes/";
-    benchmark::RegisterBenchmark((name + "png/labelsheet").c_str(), labelsheetPicture, job)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((name + "png/libzint").c_str(), libzintPicture, job)->Unit(benchmark::kMicrosecond);
+    for (const bool over : {false, true}) {
+      const std::string png = over ? "png-over/" : "png/";
+      benchmark::RegisterBenchmark((name + png + "labelsheet").c_str(), labelsheetPicture, job, over)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark((name + png + "libzint").c_str(), libzintPicture, job, over)
+          ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark((name + "draw/labelsheet").c_str(), labelsheetDrawOnly, job)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "pngbytes/labelsheet").c_str(), labelsheetPngBytesOnly, job)
