@@ -225,15 +225,16 @@ bool PainterDC::fillWholePixels(const QRectF& logical, const QColor& color) {
   // constBits: the buffer the painter already holds, without detaching a copy.
   uchar* const base = const_cast<uchar*>(image->constBits());
   const qsizetype stride = image->bytesPerLine();
-  uchar* row = base + pixels.top() * stride + pixels.left() * 3;
+  uchar* const first = base + pixels.top() * stride + pixels.left() * 3;
   const std::size_t rowBytes = static_cast<std::size_t>(pixels.width()) * 3;
-  for (int y = 0; y < pixels.height(); ++y, row += stride) {
-    for (std::size_t i = 0; i < rowBytes; i += 3) {
-      row[i] = rgb[0];
-      row[i + 1] = rgb[1];
-      row[i + 2] = rgb[2];
-    }
+  for (std::size_t i = 0; i < rowBytes; i += 3) {
+    first[i] = rgb[0];
+    first[i + 1] = rgb[1];
+    first[i + 2] = rgb[2];
   }
+  // Every other row of the span is the first one again.
+  uchar* row = first + stride;
+  for (int y = 1; y < pixels.height(); ++y, row += stride) std::memcpy(row, first, rowBytes);
   return true;
 }
 
