@@ -96,22 +96,17 @@ bool barsFillWholeBands(const std::vector<Bar>& bars, double rowHeight) {
   });
 }
 
-// The bars of a symbol in one colour, the pixels TK_BC_DRAW gives them. Bars
-// of whole bands on the bitmap's own 24-bit rows are written into each
-// band's top row, which is then copied down the band; any others are drawn
-// through the context with one pen and brush for all of them.
-void drawBars(const std::vector<Bar>& bars, Handle context, Handle bitmap, Color color, double rowHeight) {
+// The bars of a symbol in one colour, the pixels TK_BC_DRAW gives them,
+// written straight into the bitmap's own 24-bit rows: each band's top row,
+// then copied down the band. False, with nothing drawn, when the bars do not
+// fill whole bands or the bitmap is not of that kind.
+bool writeBarsIntoRows(const std::vector<Bar>& bars, Handle bitmap, Color color, double rowHeight) {
   QImage* image = platform::gdi::bitmapImage(bitmap);
-  if (!image || image->format() != QImage::Format_RGB888 || !barsFillWholeBands(bars, rowHeight)) {
-    const graphics::RectangleFill fill(context, color);
-    for (const Bar& b : bars) fill.fill(b.y, b.x, b.width, b.height);
-    return;
-  }
+  if (!image || image->format() != QImage::Format_RGB888 || !barsFillWholeBands(bars, rowHeight)) return false;
   const int width = image->width();
   const int height = image->height();
   const int band = static_cast<int>(rowHeight);
-  // constBits: the buffer the context's painter holds, without detaching a copy.
-  uchar* const pixels = const_cast<uchar*>(image->constBits());
+  uchar* const pixels = image->bits();
   const std::size_t stride = static_cast<std::size_t>(image->bytesPerLine());
   const platform::gdi::ColorRef ref = color.value();
   const uchar rgb[3] = {static_cast<uchar>(platform::gdi::redOf(ref)), static_cast<uchar>(platform::gdi::greenOf(ref)),
@@ -137,6 +132,13 @@ void drawBars(const std::vector<Bar>& bars, Handle context, Handle bitmap, Color
     for (int y = top + 1; y < std::min(height, top + band); ++y)
       std::memcpy(pixels + stride * static_cast<std::size_t>(y), source, stride);
   }
+  return true;
+}
+
+// The bars drawn through a context on the bitmap, one pen and brush for all.
+void drawBarsThroughContext(const std::vector<Bar>& bars, Handle context, Color color) {
+  const graphics::RectangleFill fill(context, color);
+  for (const Bar& b : bars) fill.fill(b.y, b.x, b.width, b.height);
 }
 
 constexpr const char* kFace = "Arial";
@@ -220,9 +222,12 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
   if (showText) height += band;
 
   const Handle bitmap = graphics::GX_BITMAPCREATENEW(width, height, backColor);
-  {
+  // A context only for what is drawn through one: the bars of a fractional
+  // module width, and the text.
+  const bool barsWritten = writeBarsIntoRows(bars, bitmap, barColor, barHeight);
+  if (!barsWritten || showText) {
     BitmapContext context(bitmap);
-    drawBars(bars, context.handle(), bitmap, barColor, barHeight);
+    if (!barsWritten) drawBarsThroughContext(bars, context.handle(), barColor);
     if (showText) {
       // No characters gives a division by zero, which the handler answers
       // with 0: the band stays blank.
