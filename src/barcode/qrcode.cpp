@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "barcode/encoders.h"
 #include "barcode/reed_solomon.h"
@@ -489,32 +490,57 @@ class Builder {
   std::vector<std::uint8_t> function_;
 };
 
-// Rule 1 and rule 3 along one line of modules (a row or a column). The
-// quiet zone around the symbol counts as light for rule 3. The modules pass
-// through a window of the last fifteen: a finder-like pattern 1011101 with
-// four modules before it and four after.
-int linePenalty(const std::uint8_t* line, std::ptrdiff_t stride, int size) {
+// Rules 1 and 3 down every column of a square of modules at once, each step
+// over a whole row of them, without a branch on the modules. The square comes
+// with four light rows above and below it: the quiet zone, which counts as
+// light for rule 3.
+constexpr int kQuiet = 4;
+
+// Rule 1 for one more row: each column's run goes on or starts again, and
+// scores 3 as it reaches five modules and 1 for each module after. The runs
+// are apart from the modules, so the loop can take many columns a step.
+int extendRuns(const std::uint8_t* __restrict here, const std::uint8_t* __restrict above,
+               std::uint8_t* __restrict run, std::size_t n) {
   int score = 0;
-  int run = 0;
-  std::uint8_t previous = 2;
-  std::uint32_t window = 0;  // the light quiet zone before the line
-  for (int i = 0; i < size + 4; ++i) {
-    const std::uint8_t m = i < size ? line[i * stride] : 0;  // then the quiet zone after it
-    if (i < size) {
-      if (m == previous) {
-        ++run;
-      } else {
-        if (run >= 5) score += 3 + (run - 5);
-        run = 1;
-        previous = m;
-      }
-    }
-    window = ((window << 1) | m) & 0x7FFFu;
-    const bool finderLike = ((window >> 4) & 0x7Fu) == 0x5Du;
-    if (finderLike && (((window >> 11) & 0xFu) == 0 || (window & 0xFu) == 0)) score += 40;
+  for (std::size_t c = 0; c < n; ++c) {
+    const std::uint8_t length = static_cast<std::uint8_t>(run[c] * (here[c] == above[c]) + 1);
+    run[c] = length;
+    score += (length == 5) * 3 + (length > 5);
   }
-  if (run >= 5) score += 3 + (run - 5);
   return score;
+}
+
+int columnPenalty(const std::vector<std::uint8_t>& padded, int size) {
+  const std::size_t n = static_cast<std::size_t>(size);
+  auto row = [&](int r) { return padded.data() + static_cast<std::size_t>(r + kQuiet) * n; };
+  int score = 0;
+  // Rule 1: each column's current run.
+  std::vector<std::uint8_t> runs(n, 1);
+  for (int r = 1; r < size; ++r) score += extendRuns(row(r), row(r - 1), runs.data(), n);
+  // Rule 3: 1011101 starting in row p, with rows p - 4 to p - 1 or rows
+  // p + 7 to p + 10 light.
+  for (int p = 0; p + 7 <= size; ++p) {
+    const std::uint8_t* m[15];
+    for (int k = 0; k < 15; ++k) m[k] = row(p - 4 + k);
+    for (std::size_t c = 0; c < n; ++c) {
+      const int finderLike = m[4][c] & (m[5][c] ^ 1) & m[6][c] & m[7][c] & m[8][c] & (m[9][c] ^ 1) & m[10][c];
+      const int lightBefore = (m[0][c] | m[1][c] | m[2][c] | m[3][c]) ^ 1;
+      const int lightAfter = (m[11][c] | m[12][c] | m[13][c] | m[14][c]) ^ 1;
+      score += 40 * (finderLike & (lightBefore | lightAfter));
+    }
+  }
+  return score;
+}
+
+// The modules (0 or 1, row after row) between four light rows above and
+// below, as they are or turned so that their columns become rows.
+std::vector<std::uint8_t> withQuietRows(const std::uint8_t* modules, int size, bool transposed) {
+  const std::size_t n = static_cast<std::size_t>(size);
+  std::vector<std::uint8_t> padded((n + 2 * kQuiet) * n, 0);
+  std::uint8_t* out = padded.data() + kQuiet * n;
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < n; ++c) out[r * n + c] = transposed ? modules[c * n + r] : modules[r * n + c];
+  return padded;
 }
 
 }  // namespace
@@ -529,18 +555,19 @@ Level levelFromFlags(int flags) {
 }
 
 int penalty(const std::uint8_t* modules, int size) {
-  int score = 0;
-  for (int i = 0; i < size; ++i) {
-    score += linePenalty(modules + i * size, 1, size);
-    score += linePenalty(modules + i, size, size);
-  }
-  for (int r = 0; r + 1 < size; ++r)
-    for (int c = 0; c + 1 < size; ++c) {
-      const std::uint8_t m = modules[r * size + c];
-      if (m == modules[r * size + c + 1] && m == modules[(r + 1) * size + c] &&
-          m == modules[(r + 1) * size + c + 1])
-        score += 3;
+  if (size <= 0) return 0;
+  // Rules 1 and 3 down the columns, then along the rows as columns.
+  int score = columnPenalty(withQuietRows(modules, size, false), size) +
+              columnPenalty(withQuietRows(modules, size, true), size);
+  const std::size_t n = static_cast<std::size_t>(size);
+  for (std::size_t r = 0; r + 1 < n; ++r) {
+    const std::uint8_t* here = modules + r * n;
+    const std::uint8_t* below = here + n;
+    for (std::size_t c = 0; c + 1 < n; ++c) {
+      const std::uint8_t m = here[c];
+      score += 3 * ((m == here[c + 1]) & (m == below[c]) & (m == below[c + 1]));
     }
+  }
   long dark = 0;
   const long total = static_cast<long>(size) * size;
   for (long i = 0; i < total; ++i) dark += modules[i];
