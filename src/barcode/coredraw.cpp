@@ -14,11 +14,13 @@ int bk_symbol_draw(const BarcodeSymbol* sym, DrawFunction function, void* cargo,
   const auto columns = static_cast<std::uint32_t>(sym->columns > 0 ? sym->columns : 0);
 
   const double originX = x;
-  int runColour = bk_bitbuffer_get(sym->bits, 0);
+  const std::uint8_t* const bytes = sym->bits->data;  // bit i: bit i % 8 of byte i / 8
+  auto bit = [bytes](std::uint32_t i) { return (bytes[i / 8] >> (i % 8)) & 1; };
+  int runColour = bit(0);
   std::uint32_t runLength = 0;
   std::uint32_t column = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
-    const int b = bk_bitbuffer_get(sym->bits, i);
+    const int b = bit(i);
     if (b != runColour) {
       if (runColour) function(cargo, x, y, runLength * moduleWidth, rowHeight);
       x += runLength * moduleWidth;
@@ -34,7 +36,7 @@ int bk_symbol_draw(const BarcodeSymbol* sym, DrawFunction function, void* cargo,
       y += rowHeight;
       x = originX;
       if (i + 1 == n) break;
-      runColour = bk_bitbuffer_get(sym->bits, i + 1);
+      runColour = bit(i + 1);
     }
   }
   if (runColour && runLength > 0) function(cargo, x, y, runLength * moduleWidth, rowHeight);

@@ -60,6 +60,19 @@ std::vector<Bar> barsOf(const Value& symbol, double moduleWidth, double rowHeigh
   return bars;
 }
 
+// The same walk for a symbol the kit has checked, without a callable between
+// it and each bar.
+std::vector<Bar> barsOfChecked(const Value& symbol, double moduleWidth, double rowHeight) {
+  std::vector<Bar> bars;
+  bk_symbol_draw(
+      bk_symbol_param(symbol, "BK_SYMBOL_DRAW"),
+      [](void* cargo, double x, double y, double width, double height) {
+        static_cast<std::vector<Bar>*>(cargo)->push_back({x, y, width, height});
+      },
+      &bars, 0, 0, moduleWidth, rowHeight, 0);
+  return bars;
+}
+
 // The farthest right and bottom edges of the bars the walk reports. For a
 // linear symbol, whose last module is dark, that is its last bar; a matrix
 // symbol may end its last row with light modules, and measuring its last bar
@@ -92,7 +105,7 @@ bool barsFillWholeBands(const std::vector<Bar>& bars, double rowHeight) {
   return std::all_of(bars.begin(), bars.end(), [rowHeight](const Bar& b) {
     return b.x >= 0 && b.x <= 1e9 && b.x == std::floor(b.x) && b.width >= 0 && b.width <= 1e9 &&
            b.width == std::floor(b.width) && b.height == rowHeight && b.y >= 0 && b.y <= 1e12 &&
-           std::fmod(b.y, rowHeight) == 0;
+           b.y == std::floor(b.y) && static_cast<long long>(b.y) % static_cast<long long>(rowHeight) == 0;
   });
 }
 
@@ -214,7 +227,7 @@ Handle TK_BC_CREATEBITMAPBARCODE(Color barColor, Color backColor, double moduleW
 
   // The walk once for the picture's size (as TK_BC_GETWIDTH and
   // TK_BC_GETHEIGHT measure it) and its bars.
-  const std::vector<Bar> bars = barsOf(symbol, moduleWidth, barHeight);
+  const std::vector<Bar> bars = barsOfChecked(symbol, moduleWidth, barHeight);
   const Extent edges = extentOf(bars);
   const double width = edges.right;
   double height = edges.bottom;
