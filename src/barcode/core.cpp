@@ -42,6 +42,19 @@ void appendBit(BitBuffer* bb, int value) {
   ++bb->length;
 }
 
+// Whether count more bits fit without growing: after growForAppend they do,
+// unless its allocation failed, and appending bit by bit then grows (or
+// drops) each bit as appendBit does.
+bool hasRoomFor(const BitBuffer* bb, std::uint32_t count) {
+  return static_cast<std::uint64_t>(bb->length) + count <= static_cast<std::uint64_t>(bb->capacity) * 8;
+}
+
+void appendBitWithinRoom(BitBuffer* bb, std::uint32_t value) {
+  const std::uint32_t pos = bb->length++;
+  std::uint8_t& byte = bb->data[pos / 8];
+  byte = static_cast<std::uint8_t>((byte & ~(1u << (pos % 8))) | (value << (pos % 8)));
+}
+
 }  // namespace
 
 BitBuffer* bk_bitbuffer_create() { return new BitBuffer{}; }
@@ -79,12 +92,20 @@ void bk_bitbuffer_not(BitBuffer* bb, std::uint32_t pos) {
 void bk_bitbuffer_cat_int(BitBuffer* bb, std::uint32_t value, std::uint32_t count) {
   growForAppend(bb, count);
   if (count > 32) count = 32;
+  if (hasRoomFor(bb, count)) {
+    for (std::uint32_t i = 0; i < count; ++i) appendBitWithinRoom(bb, (value >> i) & 1u);
+    return;
+  }
   for (std::uint32_t i = 0; i < count; ++i) appendBit(bb, static_cast<int>((value >> i) & 1u));
 }
 
 void bk_bitbuffer_cat_int_rev(BitBuffer* bb, std::uint32_t value, std::uint32_t count) {
   growForAppend(bb, count);
   if (count > 32) count = 32;
+  if (hasRoomFor(bb, count)) {
+    for (std::uint32_t i = count; i-- > 0;) appendBitWithinRoom(bb, (value >> i) & 1u);
+    return;
+  }
   for (std::uint32_t i = count; i-- > 0;) appendBit(bb, static_cast<int>((value >> i) & 1u));
 }
 
