@@ -5,7 +5,8 @@
 // bars and their text shown, which libzint draws only from 2 pixels a module
 // up; libzint's bars are made as much taller as its text band is narrower,
 // so that both pictures are the same size. QR Code 100 bytes at level M and
-// Data Matrix 50 characters, 2 pixels a module, no quiet zone on either side;
+// Data Matrix 50 characters, 2 pixels a module, no quiet zone on either side,
+// libzint given the kit's symbol size;
 // PDF417 the same 100 bytes, 2 pixels a module and rows 3 modules high, libzint
 // given the level, columns and rows that the kit chose.
 // The encoders alone, our drawing alone and our PNG bytes alone are measured
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "barcode/encoders.h"
@@ -52,7 +54,7 @@ struct Job {
   int zintHeight;  // linear symbols: bar height in modules, text band not counted
   int zintSymbology;
   int zintOption1;  // QR error correction level (2: M), PDF417's level; 0 for libzint's default
-  int zintOption2;  // PDF417: data columns
+  int zintOption2;  // PDF417: data columns; Data Matrix: the symbol size
   int zintOption3;  // Data Matrix: square sizes only; PDF417: rows
 };
 
@@ -69,13 +71,30 @@ Job pdf417Job() {
           l->rows};
 }
 
+// Data Matrix of 50 characters, libzint held to the square size the kit
+// chose (its sizes numbered from 1 in the order of ISO/IEC 16022's table), as
+// its own choice may be smaller.
+Job dataMatrixJob() {
+  static constexpr int kSquareSides[] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36, 40,
+                                         44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
+  barcode::BarcodeSymbol* symbol =
+      barcode::bk_symbol_create_datamatrix(kDataMatrixText, sizeof kDataMatrixText - 1, 0);
+  const int side = symbol->columns;
+  barcode::bk_symbol_destroy(symbol);
+  int size = 0;
+  for (int i = 0; i < static_cast<int>(std::size(kSquareSides)); ++i)
+    if (kSquareSides[i] == side) size = i + 1;
+  if (size == 0) std::abort();
+  return {"DATAMATRIX", barcode::bk_symbol_create_datamatrix, kDataMatrixText, 2, false, 0, BARCODE_DATAMATRIX, 0,
+          size, DM_SQUARE};
+}
+
 const Job kJobs[] = {
     {"CODE39", barcode::bk_symbol_create_code39, "ABC-123 $/+%", 2, true, kZintBarModules, BARCODE_CODE39, 0, 0, 0},
     {"CODE128", barcode::bk_symbol_create_code128, "Lot 2026-12/A sn4511", 2, true, kZintBarModules,
      BARCODE_CODE128, 0, 0, 0},
     {"QRCODE", barcode::bk_symbol_create_qrcode, kQrText, 2, false, 0, BARCODE_QRCODE, 2, 0, 0},
-    {"DATAMATRIX", barcode::bk_symbol_create_datamatrix, kDataMatrixText, 2, false, 0, BARCODE_DATAMATRIX, 0, 0,
-     DM_SQUARE},
+    dataMatrixJob(),
     pdf417Job(),
 };
 
