@@ -3,6 +3,9 @@
 
 #include "graphics/graphics.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -133,20 +136,11 @@ void GX_BITMAPRELEASE(Handle bitmap) { GX_BMP_RELEASE(bitmap); }
 // ---- core operations -------------------------------------------------------
 
 Handle GX_BMP_CREATE(int width, int height, ColorRef fill) {
-  gdi::Handle probe = gdi::CreateCompatibleDC(0);
   gdi::Handle bitmap = gdi::CreateDIBSection24(width, height);
-  gdi::DeleteDC(probe);
   if (!bitmap) return 0;
-  gdi::Handle dc = gdi::CreateCompatibleDC(0);
-  gdi::Handle previous = gdi::SelectObject(dc, bitmap);
-  gdi::BitmapInfo info;
-  gdi::GetObjectW(bitmap, info);
-  gdi::Handle brush = gdi::CreateSolidBrush(fill);
-  gdi::Rect all{0, 0, info.width, info.height};
-  gdi::FillRect(dc, all, brush);
-  gdi::SelectObject(dc, previous);
-  gdi::DeleteDC(dc);
-  gdi::DeleteObject(brush);
+  // The whole new bitmap in one colour: straight into its pixels, the ones a
+  // solid brush over all of it gives, without a context to paint through.
+  gdi::bitmapImage(bitmap)->fill(QColor(gdi::redOf(fill), gdi::greenOf(fill), gdi::blueOf(fill)));
   return bitmap;
 }
 
