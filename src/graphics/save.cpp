@@ -247,6 +247,24 @@ void appendToByteArray(png_structp png, png_bytep data, png_size_t size) {
 }
 void flushNothing(png_structp) {}
 
+// The size of the whole file with its rows stored uncompressed: signature,
+// header, palette, the rows with their filter bytes in zlib's stored blocks
+// (5 bytes each, at most 65535 bytes of rows) between its 2-byte header and
+// 4-byte check, each chunk's 12 bytes of length, type and CRC, the end.
+std::uint64_t storedPngSize(const PngLayout& layout) {
+  const std::uint64_t channels = layout.colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  const std::uint64_t rowBytes =
+      (std::uint64_t{layout.width} * static_cast<std::uint64_t>(layout.bitDepth) * channels + 7) / 8;
+  const std::uint64_t rows = (rowBytes + 1) * layout.height;
+  const std::uint64_t palette = layout.palette ? 12 + 3 * static_cast<std::uint64_t>(layout.paletteSize) : 0;
+  return 8 + (12 + 13) + palette + (12 + 2 + rows + 5 * ((rows + 65534) / 65535) + 4) + 12;
+}
+
+// A file that takes one disk block even uncompressed is written so: packing
+// it would save no space on the disk, and for a picture that small zlib's
+// fixed work (clearing its tables, building its codes) is most of the time.
+constexpr std::uint64_t kDiskBlock = 4096;
+
 // libpng reports its errors by a long jump back here, so nothing in this
 // function may need destroying: what it writes from is owned by the caller.
 bool writePng(png_structp png, png_infop info, const PngLayout& layout) {
@@ -263,9 +281,14 @@ bool writePng(png_structp png, png_infop info, const PngLayout& layout) {
   // labels and pages are mostly repeats of the row before, which become
   // runs of zeros, and zlib's search for longer matches would cost more
   // than the rest of a barcode picture for little gain.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_compression_level(png, Z_BEST_SPEED);
+  if (storedPngSize(layout) <= kDiskBlock) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_NO_COMPRESSION);
+  } else {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, Z_BEST_SPEED);
+  }
   png_write_info(png, info);
   png_write_image(png, layout.rows);
   png_write_end(png, info);

@@ -123,6 +123,36 @@ TEST_F(Saving, PngKeepsEveryPixelWithFewOrManyColours) {
   }
 }
 
+TEST_F(Saving, PngThatFitsOneDiskBlockUncompressedIsStoredAndLargerOnesArePacked) {
+  // Bars of two colours: 64 x 64 fits one 4 KB block even stored (its rows
+  // are 9 bytes a row with the filter byte); 362 x 200 would not, and its
+  // repeated rows pack to a fraction of their size.
+  struct Case {
+    int width, height;
+    bool stored;
+  };
+  for (const Case& c : {Case{64, 64, true}, Case{362, 200, false}}) {
+    SCOPED_TRACE(c.width);
+    Handle bitmap = graphics::GX_BITMAPCREATENEW(c.width, c.height, Color{255, 255, 255});
+    QImage& image = *gdi::bitmapImage(bitmap);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        if (x % 5 < 2) image.setPixel(x, y, qRgb(0, 0, 0));
+    const QImage original = image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(graphics::GX_BITMAPSAVEFILE(bitmap, path("bars.png"), 4));
+    EXPECT_EQ(QImage(QString::fromStdString(path("bars.png"))).convertToFormat(QImage::Format_RGB32), original);
+    const qsizetype size = readAll(path("bars.png")).size();
+    const qsizetype rowData = (c.width + 7) / 8 * c.height;
+    if (c.stored) {
+      EXPECT_GT(size, rowData);
+      EXPECT_LE(size, 4096);
+    } else {
+      EXPECT_LT(size, rowData / 4);
+    }
+    graphics::GX_BITMAPRELEASE(bitmap);
+  }
+}
+
 TEST_F(Saving, PngKeepsEveryPixelOfLargePicturesWithRunsOfEveryLength) {
   // Runs of one colour from 1 to 300 pixels, rows repeated or not, in
   // pictures large enough to be packed in several parts: with a palette (200
