@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "app/main_window.h"
 #include "preview/preview.h"
 #include "platform/text/cp1252.h"
@@ -210,6 +212,13 @@ TEST_F(MainWindow, EscapeAnsweredNoKeepsTheWindowAndItsContents) {
 }
 
 TEST_F(MainWindow, ImprimeRunsWithoutEndingOrAsking) {
+  // The job writes its barcode picture in the working folder: the test's own.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(services.temp);
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{previous};
   open();
   // The job ends in its preview, which the user closes.
   bool previewed = false;
