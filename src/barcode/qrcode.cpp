@@ -490,10 +490,8 @@ class Builder {
   std::vector<std::uint8_t> function_;
 };
 
-// Rules 1 and 3 down every column of a square of modules at once, each step
-// over a whole row of them, without a branch on the modules. The square comes
-// with four light rows above and below it: the quiet zone, which counts as
-// light for rule 3.
+// The light rows above and below the modules that the penalty is taken
+// over: the quiet zone, which counts as light for rule 3.
 constexpr int kQuiet = 4;
 
 // Rule 1 for one more row: each column's run goes on or starts again, and
@@ -510,6 +508,9 @@ int extendRuns(const std::uint8_t* __restrict here, const std::uint8_t* __restri
   return score;
 }
 
+// Rules 1 and 3 down every column of a square of modules (given between its
+// quiet rows) at once, each step over a whole row of them, without a branch
+// on the modules.
 int columnPenalty(const std::vector<std::uint8_t>& padded, int size) {
   const std::size_t n = static_cast<std::size_t>(size);
   auto row = [&](int r) { return padded.data() + static_cast<std::size_t>(r + kQuiet) * n; };

@@ -277,14 +277,14 @@ bool writePng(png_structp png, png_infop info, const PngLayout& layout) {
     // its size again costs a tenth of writing an 8-bit picture.
     png_set_check_for_invalid_index(png, 0);
   }
-  // Each row as its difference from the row above, packed as runs: rows of
-  // labels and pages are mostly repeats of the row before, which become
-  // runs of zeros, and zlib's search for longer matches would cost more
-  // than the rest of a barcode picture for little gain.
   if (storedPngSize(layout) <= kDiskBlock) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, Z_NO_COMPRESSION);
   } else {
+    // Each row as its difference from the row above, packed as runs: rows of
+    // labels and pages are mostly repeats of the row before, which become
+    // runs of zeros, and zlib's search for longer matches would cost more
+    // than the rest of a barcode picture for little gain.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_strategy(png, Z_RLE);
     png_set_compression_level(png, Z_BEST_SPEED);
@@ -307,7 +307,7 @@ class EncoderMemory {
  private:
   // Each block starts with its size, so that a freed block can be kept.
   static constexpr std::size_t kHeader = alignof(std::max_align_t);
-  static constexpr std::size_t kLargestKept = std::size_t{4} << 20;
+  static constexpr std::size_t kLargestKept = std::size_t{1} << 20;  // zlib's largest block is 64 KB
   static constexpr std::size_t kSlots = 16;
 
   struct Blocks {
