@@ -3,9 +3,6 @@
 
 #include "graphics/graphics.h"
 
-#include <QColor>
-#include <QImage>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -136,12 +133,9 @@ void GX_BITMAPRELEASE(Handle bitmap) { GX_BMP_RELEASE(bitmap); }
 // ---- core operations -------------------------------------------------------
 
 Handle GX_BMP_CREATE(int width, int height, ColorRef fill) {
-  gdi::Handle bitmap = gdi::CreateDIBSection24(width, height);
-  if (!bitmap) return 0;
-  // The whole new bitmap in one colour: straight into its pixels, the ones a
-  // solid brush over all of it gives, without a context to paint through.
-  gdi::bitmapImage(bitmap)->fill(QColor(gdi::redOf(fill), gdi::greenOf(fill), gdi::blueOf(fill)));
-  return bitmap;
+  // The whole new bitmap in one colour, made so: the pixels a solid brush
+  // over all of it gives, without a context to paint through.
+  return gdi::CreateDIBSection24(width, height, fill);
 }
 
 std::optional<DrawingContextRecord> GX_DC_CREATE(int type, Handle handle) {

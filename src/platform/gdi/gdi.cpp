@@ -5,6 +5,8 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPaintDevice>
 #include <QWidget>
 
@@ -160,11 +162,11 @@ Handle GetStockObject(int which) {
   return which >= 0 && table().objects.count(h) ? h : 0;
 }
 
-Handle CreateDIBSection24(int width, int height) {
+Handle CreateDIBSection24(int width, int height, ColorRef fill) {
   if (width <= 0 || height <= 0) return 0;
   auto image = std::make_shared<QImage>(width, height, QImage::Format_RGB888);
   if (image->isNull()) return 0;
-  image->fill(Qt::black);
+  image->fill(QColor(redOf(fill), greenOf(fill), blueOf(fill)));
   return table().add(Bitmap{std::move(image), 0});
 }
 

@@ -112,9 +112,10 @@ Handle CreateFontIndirectW(const LogFont& font);
 Handle CreatePen(PenStyle style, int width, ColorRef color);
 Handle CreateSolidBrush(ColorRef color);
 Handle GetStockObject(int which);
-// A 24-bit top-down bitmap of width x height, every pixel black. 0 when
-// either size is not positive or the memory cannot be had.
-Handle CreateDIBSection24(int width, int height);
+// A 24-bit top-down bitmap of width x height, every pixel the fill colour
+// (black unless given). 0 when either size is not positive or the memory
+// cannot be had.
+Handle CreateDIBSection24(int width, int height, ColorRef fill = rgb(0, 0, 0));
 bool DeleteObject(Handle object);
 // How many objects (fonts, pens, brushes, bitmaps) and device contexts are
 // alive, stock objects aside: a call that leaves one behind raises it.
