@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPalette>
 #include <QPixmap>
@@ -136,18 +137,55 @@ Handle handleOf(const Window& w) { return reinterpret_cast<Handle>(w.widget.get(
 
 // A key bound both in a window and in a split child inside it: the binding
 // of the innermost window holding the keyboard focus wins.
-void runInnermostHotKey(int modifiers, int key) {
+// Runs the hot key that matches from the window holding the focus outwards
+// through its owners, within the active window; false when none matches.
+template <typename Matches>
+bool runInnermost(Matches matches) {
   QWidget* focus = QApplication::focusWidget();
   if (!focus) focus = QApplication::activeWindow();
-  for (Window* w = focus ? windowOfWidget(focus) : nullptr; w;
+  if (!focus) return false;
+  const QWidget* active = focus->window();
+  for (Window* w = windowOfWidget(focus); w && w->widget.get()->window() == active;
        w = w->owner.empty() ? nullptr : findWindow(w->owner)) {
     for (const HotKey& h : w->hotkeys) {
-      if (h.modifiers == modifiers && h.key == key) {
+      if (matches(h)) {
         runEvent(w->name, h.action);
-        return;
+        return true;
       }
     }
   }
+  return false;
+}
+
+void runInnermostHotKey(int modifiers, int key) {
+  runInnermost([modifiers, key](const HotKey& h) { return h.modifiers == modifiers && h.key == key; });
+}
+
+// Hot keys of the numeric keypad, and its Enter as Return, are taken from
+// the key presses: Qt's shortcuts on X11 and Wayland see a keypad key
+// without its keypad modifier, so a shortcut for it never fires there, and
+// one for the plain key would take the main keyboard's key as well.
+class KeypadHotKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* press = static_cast<const QKeyEvent*>(event);
+    if (!(press->modifiers() & Qt::KeypadModifier)) return false;
+    const QKeyCombination pressed = press->key() == Qt::Key_Enter
+                                        ? QKeyCombination(press->modifiers() & ~Qt::KeypadModifier, Qt::Key_Return)
+                                        : QKeyCombination(press->modifiers(), Qt::Key(press->key()));
+    return runInnermost([pressed](const HotKey& h) { return qtKey(h.modifiers, h.key) == pressed; });
+  }
+};
+
+void watchKeypadHotKeys() {
+  static QPointer<KeypadHotKeys> filter;
+  if (filter || !QCoreApplication::instance()) return;
+  filter = new KeypadHotKeys(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(filter);
 }
 
 void restoreAfterModal(Window& modal) {
@@ -481,12 +519,12 @@ void DEFINEHOTKEY(const std::string& window, int modifiers, int key, Action acti
   // A window shortcut is live only while its window is the active one, so
   // the key keeps its own meaning in every other window; a split child's
   // only while it holds the focus.
-  std::vector<QKeyCombination> keys{*combination};
-  if (key == VK_RETURN) keys.push_back(QKeyCombination(combination->keyboardModifiers() | Qt::KeypadModifier, Qt::Key_Enter));
-  std::string name = w.name;
-  int id = hotkey.id;
-  for (const QKeyCombination& k : keys) {
-    auto* shortcut = new QShortcut(QKeySequence(k), w.widget.get());
+  const bool keypad = (combination->keyboardModifiers() & Qt::KeypadModifier) != 0;
+  if (keypad || key == VK_RETURN) watchKeypadHotKeys();
+  if (!keypad) {
+    std::string name = w.name;
+    int id = hotkey.id;
+    auto* shortcut = new QShortcut(QKeySequence(*combination), w.widget.get());
     shortcut->setContext(w.kind == WindowKind::SplitChild ? Qt::WidgetWithChildrenShortcut
                                                           : Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, [name, id] {
@@ -499,7 +537,7 @@ void DEFINEHOTKEY(const std::string& window, int modifiers, int key, Action acti
     });
     QObject::connect(shortcut, &QShortcut::activatedAmbiguously,
                      [modifiers, key] { runInnermostHotKey(modifiers, key); });
-    if (!hotkey.shortcut) hotkey.shortcut = shortcut;
+    hotkey.shortcut = shortcut;
   }
   w.hotkeys.push_back(std::move(hotkey));
 }

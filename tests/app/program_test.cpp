@@ -136,6 +136,19 @@ TEST_F(Program, ImprimeOpensThePreviewOfTheSheetAndEscapeClosesItAndDeletesItsPa
   }
   EXPECT_GT(ink, 5000) << "the frame, the texts and the bars";
 
+  // The numeric keypad's * zooms in and out again (the main keyboard's * is
+  // another key).
+  const auto pageWidth = [&](int width) {
+    return [&, width] {
+      pageShown();
+      return right - left + 1 == width;
+    };
+  };
+  keyboard({"key", "KP_Multiply"});
+  EXPECT_TRUE(waitFor(pageWidth(1021))) << "keypad * did not zoom in: " << right - left + 1;
+  keyboard({"key", "KP_Multiply"});
+  EXPECT_TRUE(waitFor(pageWidth(481))) << "keypad * did not zoom out: " << right - left + 1;
+
   keyboard({"key", "Escape"});
   EXPECT_TRUE(waitFor([&] { return !xvfb.viewableWindow(kPreviewTitle).has_value(); })) << "still open";
   EXPECT_TRUE(waitFor([&] { return pageFiles(folder).empty(); })) << "the page file stayed";

@@ -131,6 +131,7 @@ TEST_F(Windows, HotKeysWithModifiersAndKeypadKeys) {
   tki::DEFINEHOTKEY("Main_W", tk::MOD_CONTROL, 'G', [&] { ran.push_back("Ctrl+G"); });
   tki::DEFINEHOTKEY("Main_W", tk::MOD_NONE, tk::VK_NEXT, [&] { ran.push_back("PgDn"); });
   tki::DEFINEHOTKEY("Main_W", tk::MOD_NONE, tk::VK_MULTIPLY, [&] { ran.push_back("*"); });
+  tki::DEFINEHOTKEY("Main_W", tk::MOD_NONE, tk::VK_RETURN, [&] { ran.push_back("Enter"); });
   show({"Main_W"});
   // Keys that type a character stay with a text box that has the focus; a
   // window's bindings of such keys serve windows without one.
@@ -140,9 +141,12 @@ TEST_F(Windows, HotKeysWithModifiersAndKeypadKeys) {
   QTest::keyClick(button, Qt::Key_PageDown);
   QTest::keyClick(button, Qt::Key_Asterisk, Qt::KeypadModifier);
   QTest::keyClick(button, Qt::Key_Asterisk);
+  // Return, and the keypad's Enter as Return.
+  QTest::keyClick(button, Qt::Key_Return);
+  QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
   QWidget* edit = control("Main_W", "Edit_1");
   QTest::keyClick(edit, Qt::Key_G);
-  EXPECT_EQ(ran, (std::vector<std::string>{"Ctrl+G", "PgDn", "*"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"Ctrl+G", "PgDn", "*", "Enter", "Enter"}));
   EXPECT_EQ(static_cast<QLineEdit*>(edit)->text(), "g") << "a plain G is typed, not taken";
 }
 
