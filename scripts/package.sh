@@ -35,7 +35,7 @@ for field in "Package: labelsheet" "Version: $version" "Architecture: amd64"; do
   echo "$info" | grep -qx " $field" || fail "control data lack \"$field\""
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-wine fonts-liberation2 fontconfig qt6-image-formats-plugins \
+for needed in fonts-wine fonts-liberation2 fontconfig qt6-image-formats-plugins qt6-translations-l10n \
   libqt6widgets6 libqt6gui6 libqt6core6 libcups2 libhpdf-2.3.0 libuemf0 libgif7 libc6; do
   echo "$depends" | tr ',' '\n' | grep -qE "^ *$needed( |$)" || fail "Depends lacks $needed: $depends"
 done

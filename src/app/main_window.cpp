@@ -3,6 +3,7 @@
 #include "app/label_sheet_job.h"
 #include "errors/errors.h"
 #include "platform/system/services.h"
+#include "platform/system/translations.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
@@ -28,6 +29,8 @@ void applyStartUpSettings() {
   sys.settings.toolkit_language = "  ";
   sys.run_time.language = "ES";
   tk::INITMESSAGES("ES");
+  // The file dialog and the buttons of message boxes are Qt's: in Spanish too.
+  platform::useQtTranslations(sys.run_time.language);
   sys.run_time.date_format = sys.run_time.century ? "dd/mm/yyyy" : "dd/mm/yy";
   sys.run_time.century = true;
   if (sys.run_time.date_format == "dd/mm/yy") sys.run_time.date_format = "dd/mm/yyyy";

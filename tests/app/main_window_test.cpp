@@ -2,6 +2,9 @@
 // look, typing, Enter and Tab, the Escape question and the ways out.
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -209,6 +212,40 @@ TEST_F(MainWindow, EscapeAnsweredNoKeepsTheWindowAndItsContents) {
   EXPECT_TRUE(tk::ISWINDOWDEFINED("Win_1"));
   EXPECT_EQ(tk::GETPROPERTY("Win_1", "DESC", "Value").text(), "CAJA");
   EXPECT_EQ(tk::GETPROPERTY("Win_1", "COD", "Value").text(), "A1");
+}
+
+// The machine's own message box and save dialog are Qt's widgets: after
+// start-up their words are the program's language, not Qt's English.
+TEST_F(MainWindow, QtsOwnBoxAndSaveDialogSpeakSpanishAfterStartUp) {
+  app::applyStartUpSettings();
+  std::vector<std::string> boxButtons;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons()) boxButtons.push_back(b->text().remove(QLatin1Char('&')).toStdString());
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(platform::machineServices().messageBox({.text = "x", .title = "", .buttons = platform::BoxButtons::YesNo}),
+            platform::BoxAnswer::No);
+  EXPECT_THAT(boxButtons, ::testing::UnorderedElementsAre("S\xC3\xAD", "No"));
+
+  std::vector<std::string> dialogWords;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (const char* label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+      if (auto* l = dialog->findChild<QLabel*>(QLatin1String(label))) dialogWords.push_back(l->text().toStdString());
+    }
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+      for (QAbstractButton* b : buttons->buttons()) dialogWords.push_back(b->text().remove(QLatin1Char('&')).toStdString());
+    }
+    dialog->reject();
+  });
+  platform::SaveDialogRequest request;
+  request.types = {{"PDF", "*.pdf"}};
+  EXPECT_EQ(platform::machineServices().saveFileName(request), "");
+  EXPECT_THAT(dialogWords, ::testing::IsSupersetOf({"Ver en:", "Guardar", "Cancelar"}));
+  EXPECT_THAT(dialogWords, ::testing::Not(::testing::Contains("Look in:")));
 }
 
 TEST_F(MainWindow, ImprimeRunsWithoutEndingOrAsking) {
