@@ -24,9 +24,9 @@ std::string shownPath(const std::string& file) {
 
 }  // namespace
 
-bool CREATEBARCODEPNG() {
+bool CREATEBARCODEPNG(const std::string& folder) {
   TK_PROCEDURE("CREATEBARCODEPNG");
-  const std::string file = kBarcodeImageFile;
+  const std::string file = folder + kBarcodeImageFile;
   const std::string code = platform::text::trim(toolkit::GETPROPERTY("Win_1", "COD", "Value").text());
   // The old picture goes first, so that a code that cannot be drawn leaves
   // no picture of an earlier code behind; whether there was one is not asked.

@@ -2,6 +2,8 @@
 // The barcode image job: the code typed into the main window becomes the
 // picture "BarCode.png" in the current folder, which every label carries.
 
+#include <string>
+
 namespace app {
 
 inline constexpr const char* kBarcodeImageFile = "BarCode.png";
@@ -16,6 +18,8 @@ inline constexpr const char* kBarcodeImageNotWritten =
 // why, and the label job must not go on to print labels without barcodes.
 // A code that Code 39 cannot carry is not such a failure: the barcode
 // function has told the user, and the sheet goes on without pictures.
-bool CREATEBARCODEPNG();
+// folder: where the picture goes ("" the current folder, else ending with
+// '/'), a Windows-1252 text.
+bool CREATEBARCODEPNG(const std::string& folder = "");
 
 }  // namespace app

@@ -4,8 +4,13 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -163,9 +168,11 @@ out for the printer, then saved or printed as the preview saves and prints.
 
 The texts are taken as the window's text boxes take them, in Windows-1252.
 The sheet is laid out for the printer it is printed on; --pdf and --png lay
-it out for the default printer. Like the window, the command writes the
-barcode picture BarCode.png in the current folder. The files saved are
-named on standard output, one a line; a file of that name is replaced.
+it out for the default printer. The command leaves no file but those asked
+for: its barcode picture is made in a folder of its own in the temporary
+folder ($TMPDIR, else /tmp), removed with it, and its page is deleted as
+the preview deletes it. The files saved are named on standard output, one
+a line; a file of that name is replaced.
 
 Messages go to standard error, each line beginning with "labelsheet:".
 Exit status:
@@ -176,8 +183,8 @@ Exit status:
      code that Code 39 cannot encode
   4  the printer cannot be used: no such printer, no default printer, or
      the printer refused the job
-  5  a file cannot be written: the saved file, BarCode.png in the current
-     folder, or the page in the temporary folder
+  5  a file cannot be written: the saved file, or the barcode picture or
+     the page in the temporary folder
 Nothing is saved or printed when the status is not 0, and no part of a
 file is left behind.
 )";
@@ -319,6 +326,38 @@ int savedFilesOutcome(const std::string& file, const std::map<std::string, FileI
   return outcome;
 }
 
+// A folder of the command's own in the temporary folder, readable by the
+// user only, for the barcode picture that the sheet carries: the command
+// leaves nothing in the folder it was started from but the files it was
+// asked for. Removed with what it holds.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::string pattern = platform::text::toFileName(platform::services().tempFolder()) + "labelsheet-XXXXXX";
+    if (::mkdtemp(pattern.data())) {
+      path_ = pattern + "/";
+    } else {
+      error_ = errno;
+    }
+  }
+  ~PrivateFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  bool made() const { return !path_.empty(); }
+  // The folder as a text of the program, ending with '/'.
+  std::string text() const { return platform::text::fromFileName(path_); }
+  const char* reason() const { return std::strerror(error_); }
+
+ private:
+  std::string path_;  // on disk
+  int error_ = 0;
+};
+
 // Qt's notes about the offscreen platform and the session are no news to
 // a script, nor is a session's runtime folder that cannot be made (a
 // display's, of no use here); Qt's errors are reported as the command's.
@@ -350,7 +389,13 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     return kExitTextRefused;
   }
 
-  ImprimeOptions options;
+  const PrivateFolder work;
+  if (!work.made()) {
+    report("no sheet was made: no folder of its own could be made in " +
+           platform::text::toFileName(platform::services().tempFolder()) + ": " + work.reason());
+    return kExitFileFailed;
+  }
+  ImprimeOptions options{.picture_folder = work.text()};
   if (command.printer)
     options.printer = platform::text::fromQString(QString::fromUtf8(command.printer->c_str()));
   const std::string file = platform::text::fromFileName(command.file);

@@ -44,8 +44,8 @@ void description(double row, double col) {
                                        .use_font_size = true, .alignment = "", .angle = {}});
 }
 
-void barcodeImage(double row, double col) {
-  print::internal::TK_PRINTER_H_IMAGE({.dc = currentDc(), .file = kBarcodeImageFile, .row = row,
+void barcodeImage(double row, double col, const std::string& picture) {
+  print::internal::TK_PRINTER_H_IMAGE({.dc = currentDc(), .file = picture, .row = row,
                                        .col = col, .height = kImageHeight, .width = kImageWidth,
                                        .stretch = true, .transparent = false,
                                        .transparent_color = {}});
@@ -57,7 +57,9 @@ void IMPRIME(const ImprimeOptions& options) {
   TK_PROCEDURE("IMPRIME");
   preview::installPreview();
   // Without its picture the sheet would print labels without barcodes.
-  if (!CREATEBARCODEPNG()) return;
+  const std::string pictureFolder = options.picture_folder.value_or("");
+  if (!CREATEBARCODEPNG(pictureFolder)) return;
+  const std::string picture = pictureFolder + kBarcodeImageFile;
 
   TK_LINE();
   print::SELECTPRINTER({.name = options.printer ? *options.printer : print::GETDEFAULTPRINTER(),
@@ -89,8 +91,8 @@ void IMPRIME(const ImprimeOptions& options) {
     description(NFILA, kLeftLabel);
     description(NFILA, kRightLabel);
     NFILA += 5;
-    barcodeImage(NFILA, kLeftLabel);
-    barcodeImage(NFILA, kRightLabel);
+    barcodeImage(NFILA, kLeftLabel, picture);
+    barcodeImage(NFILA, kRightLabel, picture);
     NFILA += 25;
     line(NFILA, kGridLeft, NFILA, kGridRight);
     NFILA += 5;

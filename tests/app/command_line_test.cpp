@@ -209,8 +209,11 @@ class Command : public testing::Test {
     ASSERT_TRUE(cupsd.setDefault(kQueue));
     folder = services.temp + "work/";
     temp = services.temp + "temp/";
+    runtime = services.temp + "runtime/";
     fs::create_directories(folder);
     fs::create_directories(temp);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
   }
 
   // The program as a script on a machine without a display runs it, in
@@ -225,6 +228,9 @@ class Command : public testing::Test {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmpdir.empty() ? temp : tmpdir));
     environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(cupsd.server()));
+    // A session's runtime folder, as a desktop gives one: without it Qt
+    // makes one in the temporary folder, which is then not the program's.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(cwd.empty() ? folder : cwd));
     QStringList list;
@@ -242,6 +248,7 @@ class Command : public testing::Test {
   testing_support::PrivateCupsd cupsd;
   std::string folder;  // the current folder of the program
   std::string temp;    // its temporary folder
+  std::string runtime;
 };
 
 TEST_F(Command, HelpAndVersionAnswerOnStandardOutput) {
@@ -313,8 +320,9 @@ TEST_F(Command, PdfHoldsFourteenLabelsOfTheCodeWithTheDescriptionInPlaceOfAnEarl
   EXPECT_EQ(r.err, "");
   // Saved as the preview saves a PDF: the extension upper case.
   EXPECT_EQ(r.out, "labels.PDF\n");
-  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"BarCode.png", "labels.PDF"}));
-  EXPECT_EQ(pageFilesIn(temp), 0) << "the page file is deleted as the preview deletes it";
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"labels.PDF"})) << "only the file asked for";
+  EXPECT_EQ(filesIn(temp), std::vector<std::string>{})
+      << "the page file is deleted as the preview deletes it, the barcode picture with its folder";
 
   const auto info = barcode_testing::runProgram("pdfinfo", {folder + "labels.PDF"});
   EXPECT_THAT(info.out, HasSubstr("Pages:           1"));
@@ -367,7 +375,8 @@ TEST_F(Command, PictureFormatsAreChosenAndNamedAsThePreviewSavesThem) {
       EXPECT_THAT(text, HasSubstr(kDescription));
     }
   }
-  EXPECT_EQ(pageFilesIn(temp), 0);
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"out"});
+  EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
 }
 
 TEST_F(Command, PrintLandsOneJobOfOnePageOnThePrinterNamedOrTheDefault) {
@@ -390,7 +399,8 @@ TEST_F(Command, PrintLandsOneJobOfOnePageOnThePrinterNamedOrTheDefault) {
                 testing::StartsWith(std::string(c.queue) + "-"));
     const auto info = barcode_testing::runProgram("pdfinfo", {printed.back()});
     EXPECT_THAT(info.out, HasSubstr("Pages:           1"));
-    EXPECT_EQ(pageFilesIn(temp), 0);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{}) << "printing writes no file";
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
   }
   // The printed page: the printable area of the sheet at 600 dpi, seen at 150.
   ASSERT_EQ(barcode_testing::runProgram(
@@ -403,6 +413,20 @@ TEST_F(Command, PrintLandsOneJobOfOnePageOnThePrinterNamedOrTheDefault) {
   EXPECT_EQ(read.barcodes, 14);
 }
 
+// A nightly job started in a folder it may not write to (or should not
+// litter, such as the home folder) still makes its sheet: the barcode
+// picture is the command's own business.
+TEST_F(Command, RunInAReadOnlyFolderWritesOnlyTheFileAskedFor) {
+  testing_support::ReadOnlyFolder readOnly(services.temp, "readonly");
+  readOnly.record();
+  const Outcome r = run(sheetOf({"--pdf", folder + "x.pdf"}), readOnly.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, folder + "x.PDF\n");
+  EXPECT_EQ(filesIn(readOnly.path()), std::vector<std::string>{});
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"x.PDF"});
+  EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
+}
+
 TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing) {
   testing_support::ReadOnlyFolder readOnly(services.temp, "readonly");
   readOnly.record();
@@ -411,8 +435,6 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing)
     std::vector<std::string> arguments;
     int status;
     std::vector<std::string> said;  // each on standard error
-    std::string cwd;                // "" the work folder
-    bool keepsBarcodePicture;       // the old BarCode.png is left as it was
     std::string tmpdir = {};        // "" the private temporary folder
   };
   const std::string longDescription(36, 'D');
@@ -421,74 +443,45 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing)
        {"--description", longDescription, "--code", "A", "--pdf", "x.pdf"},
        3,
        {"labelsheet: the description \"" + longDescription +
-        "\" has 36 characters; the labels take at most 35"},
-       "",
-       true},
+        "\" has 36 characters; the labels take at most 35"}},
       {"code_too_long",
        {"--description", "D", "--code", "1234567890123", "--pdf", "x.pdf"},
        3,
-       {"has 13 characters; the labels take at most 12"},
-       "",
-       true},
+       {"has 13 characters; the labels take at most 12"}},
       {"description_outside_code_page",
        {"--description", "\xE6\xBC\xA2", "--code", "A", "--pdf", "x.pdf"},
        3,
-       {"has characters outside Windows-1252"},
-       "",
-       true},
+       {"has characters outside Windows-1252"}},
       {"code_outside_code_39",
        {"--description", "D", "--code", "ab*1", "--pdf", "x.pdf"},
        3,
-       {"the code \"AB*1\" cannot be drawn in Code 39"},
-       "",
-       true},
+       {"the code \"AB*1\" cannot be drawn in Code 39"}},
       {"accented_code",
        {"--description", "D", "--code", "\xC3\xB1u", "--pdf", "x.pdf"},
        3,
-       {"the code \"\xC3\x91U\" cannot be drawn in Code 39"},
-       "",
-       true},
+       {"the code \"\xC3\x91U\" cannot be drawn in Code 39"}},
       {"usage",
        {"--description", "D", "--code", "A", "--pdf", "x.txt"},
        2,
-       {"labelsheet: --pdf needs a name ending in .pdf", "Try 'labelsheet --help'"},
-       "",
-       true},
+       {"labelsheet: --pdf needs a name ending in .pdf", "Try 'labelsheet --help'"}},
       {"missing_printer",
        sheetOf({"--print", "Nowhere"}),
        4,
        {"labelsheet: Error!: Printer Configuration Failed! (001)",
-        "labelsheet: no sheet was made: the printer \"Nowhere\" cannot be used"},
-       "",
-       false},
+        "labelsheet: no sheet was made: the printer \"Nowhere\" cannot be used"}},
       {"missing_folder",
        sheetOf({"--pdf", "missing/x.pdf"}),
        5,
-       {"labelsheet: PDF document cannot be saved: missing/x.PDF | ", "labelsheet: the sheet was not saved"},
-       "",
-       false},
+       {"labelsheet: PDF document cannot be saved: missing/x.PDF | ", "labelsheet: the sheet was not saved"}},
       {"read_only_folder",
        sheetOf({"--png", readOnly.path() + "x.png"}),
        5,
        {"The pages could not all be saved: " + readOnly.path() + "x_0001.PNG",
-        "labelsheet: the sheet was not saved"},
-       "",
-       false},
-      {"barcode_picture_not_written",
-       sheetOf({"--pdf", folder + "x.pdf"}),
-       5,
-       {"labelsheet: No se pudo escribir la imagen del c\xC3\xB3"
-        "digo de barras:",
-        "labelsheet: " + readOnly.path() + "BarCode.png", "labelsheet: no sheet was made"},
-       readOnly.path(),
-       false},
-      {"page_file_not_written",
+        "labelsheet: the sheet was not saved"}},
+      {"temporary_folder_not_writable",
        sheetOf({"--print"}),
        5,
-       {"labelsheet: Error!: Page Recording Failed!", "labelsheet: " + readOnly.path(),
-        "labelsheet: no sheet was made"},
-       "",
-       false,
+       {"labelsheet: no sheet was made: no folder of its own could be made in " + readOnly.path()},
        readOnly.path()},
   };
   for (const Case& c : cases) {
@@ -497,16 +490,15 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing)
     fs::create_directories(folder);
     std::ofstream(folder + "BarCode.png") << "an earlier sheet's";
     const std::size_t printed = cupsd.printedFiles().size();
-    const Outcome r = run(c.arguments, c.cwd, c.tmpdir);
+    const Outcome r = run(c.arguments, {}, c.tmpdir);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "");
     for (const std::string& said : c.said) EXPECT_THAT(r.err, HasSubstr(said));
     EXPECT_THAT(r.err, testing::Not(HasSubstr("QStandardPaths"))) << "only the command's own lines";
     const std::vector<std::string> left = filesIn(folder);
     EXPECT_EQ(left, std::vector<std::string>{"BarCode.png"}) << "no other file";
-    if (c.keepsBarcodePicture) {
-      EXPECT_EQ(testing_support::readFileBytes(folder + "BarCode.png"), "an earlier sheet's");
-    }
+    EXPECT_EQ(testing_support::readFileBytes(folder + "BarCode.png"), "an earlier sheet's")
+        << "the command never touches a picture of the window's";
     EXPECT_EQ(filesIn(readOnly.path()), std::vector<std::string>{});
     EXPECT_EQ(pageFilesIn(temp), 0) << "no page file is left behind";
     ASSERT_TRUE(cupsd.waitForJobs());
