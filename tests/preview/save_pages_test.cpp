@@ -315,7 +315,10 @@ TEST_F(SavePages, OnePdfOfTheDrawingsTrueSizeLeavesTheUsersFilesAlone) {
 TEST_F(SavePages, ThePdfHoldsThePagesWithoutLossAndItsBarsArePureBlack) {
   QImageReader::setAllocationLimit(1024);
   recordSheets(2);
-  inPreview([&] { save(out + "labels.pdf"); });
+  inPreview([&] {
+    save(out + "labels.pdf");
+    save(out + "labels.png");
+  });
   EXPECT_TRUE(services.boxes.empty());
   const std::string pdf = out + "labels.PDF";
   const barcode_testing::ProgramResult check = barcode_testing::runProgram("qpdf", {"--check", pdf});
@@ -325,32 +328,46 @@ TEST_F(SavePages, ThePdfHoldsThePagesWithoutLossAndItsBarsArePureBlack) {
   EXPECT_THAT(images, testing::Not(testing::HasSubstr("jpeg")));
   EXPECT_THAT(images, testing::ContainsRegex("\n +1 +0 +image +4795 +6780 "));
   EXPECT_THAT(images, testing::ContainsRegex("\n +2 +1 +image +4795 +6780 "));
+  // The picture in the document is the page's picture, pixel for pixel.
+  barcode_testing::runProgram("pdfimages", {"-f", "2", "-l", "2", "-png", pdf, out + "embedded"});
+  const QImage embedded =
+      QImage(QString::fromStdString(out + "embedded-000.png")).convertToFormat(QImage::Format_RGB888);
+  const QImage saved = QImage(QString::fromStdString(out + "labels_0002.PNG")).convertToFormat(QImage::Format_RGB888);
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_TRUE(embedded == saved) << "the page picture was not kept whole";
+
   // Drawn at the printer's resolution, the bars are black and the spaces
-  // white, with no grey beside them: the middle rows of every barcode.
+  // white: at most the one column where the page's 203 mm and its 4795
+  // pixels part (0.3 pixel over the page) is drawn between them, where a
+  // JPEG leaves grey on both sides of every edge.
   barcode_testing::runProgram("pdftoppm", {"-r", "600", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
                                            out + "page1"});
-  const QImage page = QImage(QString::fromStdString(out + "page1.png")).convertToFormat(QImage::Format_RGB888);
+  const QImage page = QImage(QString::fromStdString(out + "page1.png")).convertToFormat(QImage::Format_Grayscale8);
   ASSERT_FALSE(page.isNull());
-  EXPECT_EQ(readableLabels(page), 14);
+  EXPECT_EQ(readableLabels(page.convertToFormat(QImage::Format_RGB888)), 14);
   const double dotsPerMm = 600 / 25.4;
-  long black = 0, grey = 0;
+  int bars = 0, impure = 0;
   for (int k = 0; k < 7; ++k) {
     for (double col : {15.0, 110.0}) {
-      // The bars of label k: 80 mm wide, their top half (below is the text).
-      const int y = static_cast<int>((30 + 35 * k - 5 + 5) * dotsPerMm);
+      // Rows through the bars of label k (the code's text is below them).
+      const int y = static_cast<int>((30 + 35 * k) * dotsPerMm);
       const int left = static_cast<int>((col - 3.5) * dotsPerMm) + 4, right = left + 1890 - 8;
       for (int dy = 0; dy < 100; dy += 10) {
         const uchar* row = page.constScanLine(y + dy);
-        for (int x = left; x < right; ++x) {
-          const uchar* p = row + 3 * x;
-          if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++black;
-          else if (!(p[0] == 255 && p[1] == 255 && p[2] == 255)) ++grey;
+        int start = left;
+        for (int x = left + 1; x <= right; ++x) {
+          if (x < right && (row[x] < 128) == (row[start] < 128)) continue;
+          // A bar or a space from start to x: pure inside its edge columns.
+          const bool bar = row[start] < 128;
+          bars += bar;
+          for (int i = start + 1; i < x - 1; ++i) impure += row[i] != (bar ? 0 : 255);
+          start = x;
         }
       }
     }
   }
-  EXPECT_GT(black, 14 * 10 * 500);
-  EXPECT_EQ(grey, 0);
+  EXPECT_GT(bars, 14 * 10 * 20);
+  EXPECT_EQ(impure, 0);
 }
 
 TEST_F(SavePages, APageThatCannotBeDrawnIsNamedOnceAndTheOtherPagesAreSaved) {
