@@ -306,6 +306,13 @@ bool GX_BMP_SAVEFILE(Handle bitmap, const std::string& fileName, int formatCode)
 
 platform::files::Result lastSaveResult() { return lastSave; }
 
+platform::files::Result savePictureFile(Handle bitmap, const std::string& path, int formatCode,
+                                        Resolution resolution) {
+  const QImage* image = gdi::bitmapImage(bitmap);
+  if (!image) return platform::files::Result::failure(EBADF);
+  return internal::savePictureAs(*image, path, formatCode, resolution);
+}
+
 QByteArray bitmapFileBytes(Handle bitmap, int formatCode) {
   const QImage* image = gdi::bitmapImage(bitmap);
   return image ? internal::pictureFile(*image, formatCode) : QByteArray();

@@ -54,6 +54,19 @@ bool GX_BITMAPSAVEFILE(Handle bitmap, const std::string& fileName,
                        std::optional<int> formatCode = {});
 void GX_BITMAPRELEASE(Handle bitmap);
 
+// A picture's resolution in dots per inch, across and down.
+struct Resolution {
+  int x = 0, y = 0;
+};
+
+// Writes a bitmap as GX_BITMAPSAVEFILE does, but under a name of the file
+// system (bytes as the disk has them, not a program text, so any name the
+// file system takes), holding the resolution where the format has room for
+// it (BMP, JPEG, TIFF, PNG; GIF has none). The file is replaced only once
+// written whole; the result says why it was not.
+platform::files::Result savePictureFile(Handle bitmap, const std::string& path, int formatCode,
+                                        Resolution resolution);
+
 // The bytes of the file GX_BITMAPSAVEFILE writes for a bitmap in the format
 // of the code, kept in memory; empty when it cannot be made.
 QByteArray bitmapFileBytes(Handle bitmap, int formatCode);

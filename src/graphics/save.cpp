@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -41,7 +42,9 @@ int gifWrite(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-QByteArray bmpFile(const QImage& source) {
+int dotsPerMetre(int dotsPerInch) { return dotsPerInch > 0 ? static_cast<int>(std::lround(dotsPerInch / 0.0254)) : 0; }
+
+QByteArray bmpFile(const QImage& source, std::optional<Resolution> resolution) {
   QImage picture = source.convertToFormat(QImage::Format_RGB888);
   if (picture.isNull()) return {};
   const std::uint64_t width = static_cast<std::uint64_t>(picture.width());
@@ -64,7 +67,12 @@ QByteArray bmpFile(const QImage& source) {
   put32(out, static_cast<std::uint32_t>(height));  // positive: rows bottom-up
   put16(out, 1);
   put16(out, 24);
-  for (int field = 0; field < 6; ++field) put32(out, 0);
+  put32(out, 0);  // no compression
+  put32(out, 0);  // image size: that of the rows
+  put32(out, static_cast<std::uint32_t>(resolution ? dotsPerMetre(resolution->x) : 0));
+  put32(out, static_cast<std::uint32_t>(resolution ? dotsPerMetre(resolution->y) : 0));
+  put32(out, 0);  // colours used
+  put32(out, 0);  // important colours
   // Rows straight into the buffer: a 600-dpi page is some 100 MB.
   const qsizetype header = out.size();
   out.resize(static_cast<qsizetype>(size), '\0');
@@ -239,6 +247,7 @@ struct PngLayout {
   const png_color* palette = nullptr;
   int paletteSize = 0;
   png_bytepp rows = nullptr;
+  png_uint_32 pixelsPerMetreX = 0, pixelsPerMetreY = 0;  // 0: no pHYs chunk
 };
 
 void appendToByteArray(png_structp png, png_bytep data, png_size_t size) {
@@ -288,6 +297,9 @@ bool writePng(png_structp png, png_infop info, const PngLayout& layout) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_strategy(png, Z_RLE);
     png_set_compression_level(png, Z_BEST_SPEED);
+  }
+  if (layout.pixelsPerMetreX > 0 && layout.pixelsPerMetreY > 0) {
+    png_set_pHYs(png, info, layout.pixelsPerMetreX, layout.pixelsPerMetreY, PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
   png_write_image(png, layout.rows);
@@ -375,11 +387,15 @@ struct PngWriter {
 // PNG through libpng: exact colours in a palette of 1, 2, 4 or 8 bits a
 // pixel when the picture has at most 256 of them (a barcode has two, or a
 // few more where its text is smoothed), RGB otherwise.
-QByteArray pngFile(const QImage& source) {
+QByteArray pngFile(const QImage& source, std::optional<Resolution> resolution) {
   const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
   if (rgb.isNull()) return {};
   const std::optional<QImage> indexed = exactPaletteImage(rgb);
   PngLayout layout;
+  if (resolution) {
+    layout.pixelsPerMetreX = static_cast<png_uint_32>(dotsPerMetre(resolution->x));
+    layout.pixelsPerMetreY = static_cast<png_uint_32>(dotsPerMetre(resolution->y));
+  }
   layout.width = static_cast<png_uint_32>(rgb.width());
   layout.height = static_cast<png_uint_32>(rgb.height());
 
@@ -429,23 +445,31 @@ QByteArray pngFile(const QImage& source) {
   return out;
 }
 
-QByteArray pictureFile(const QImage& picture, int formatCode, int* error) {
+QByteArray pictureFile(const QImage& picture, int formatCode, int* error, std::optional<Resolution> resolution) {
   int failed = 0;
   QByteArray data;
   if (formatCode < 0 || formatCode > 4 || picture.isNull()) {
     failed = EINVAL;
   } else if (formatCode == 0) {
-    data = bmpFile(picture);
+    data = bmpFile(picture, resolution);
   } else if (formatCode == 2) {
     data = gifFile(picture);
   } else if (formatCode == FORMAT_PNG) {
-    data = pngFile(picture);
+    data = pngFile(picture, resolution);
   } else {
     static const char* const kCodecs[] = {nullptr, "jpeg", nullptr, "tiff"};
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, kCodecs[formatCode]);
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
+    QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    if (resolution) {
+      // Qt's JPEG and TIFF writers store the picture's own resolution.
+      rgb.setDotsPerMeterX(dotsPerMetre(resolution->x));
+      rgb.setDotsPerMeterY(dotsPerMetre(resolution->y));
+    }
+    // Qt's TIFF writer: 1 is LZW. A page stored raw is some 100 MB.
+    if (formatCode == FORMAT_TIFF) writer.setCompression(1);
+    if (!writer.write(rgb)) {
       failed = EINVAL;
       data.clear();
     }
@@ -457,17 +481,22 @@ QByteArray pictureFile(const QImage& picture, int formatCode, int* error) {
 }
 
 platform::files::Result savePicture(const QImage& picture, const std::string& fileName, int formatCode) {
+  if (fileName.empty()) return platform::files::Result::failure(ENOENT);
+  return savePictureAs(picture, platform::text::toFileName(fileName), formatCode, std::nullopt);
+}
+
+platform::files::Result savePictureAs(const QImage& picture, const std::string& path, int formatCode,
+                                      std::optional<Resolution> resolution) {
   using platform::files::Result;
-  if (fileName.empty()) return Result::failure(ENOENT);
+  if (path.empty()) return Result::failure(ENOENT);
   int error = 0;
-  const QByteArray data = pictureFile(picture, formatCode, &error);
+  const QByteArray data = pictureFile(picture, formatCode, &error, resolution);
   if (error) return Result::failure(error);
   // Beside the file and renamed over it: a failure never leaves a
   // half-written picture in place of a good one. Not forced to the disk: a
   // picture is rewritten by every job, and waiting for the disk would cost
   // more than the whole picture.
-  return platform::files::replaceFile(platform::text::toFileName(fileName), data.constData(),
-                                      static_cast<std::size_t>(data.size()));
+  return platform::files::replaceFile(path, data.constData(), static_cast<std::size_t>(data.size()));
 }
 
 }  // namespace graphics::internal

@@ -3,6 +3,7 @@
 #include <hpdf.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -156,6 +157,91 @@ void TK_HPDF_IMAGE(const QByteArray& jpeg, double row, double col, double height
   clearError(w);
 }
 
+namespace {
+
+// A picture's pixels as a PDF image holds them, rows whole bytes.
+struct RawPixels {
+  std::vector<HPDF_BYTE> bytes;
+  HPDF_ColorSpace space = HPDF_CS_DEVICE_RGB;
+  HPDF_UINT bits = 8;
+};
+
+RawPixels rawPixels(const QImage& source) {
+  const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+  const int width = rgb.width(), height = rgb.height();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  bool grey = true, blackAndWhite = true;
+  for (int y = 0; y < height && grey; ++y) {
+    const uchar* row = rgb.constScanLine(y);
+    for (std::size_t x = 0; x < rowBytes; x += 3) {
+      if (row[x] != row[x + 1] || row[x] != row[x + 2]) {
+        grey = false;
+        break;
+      }
+      if (row[x] != 0 && row[x] != 255) blackAndWhite = false;
+    }
+  }
+  RawPixels raw;
+  if (!grey) {
+    raw.bytes.resize(rowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(raw.bytes.data() + rowBytes * static_cast<std::size_t>(y), rgb.constScanLine(y), rowBytes);
+    }
+    return raw;
+  }
+  raw.space = HPDF_CS_DEVICE_GRAY;
+  if (!blackAndWhite) {
+    raw.bytes.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      const uchar* row = rgb.constScanLine(y);
+      HPDF_BYTE* out = raw.bytes.data() + static_cast<std::size_t>(width) * static_cast<std::size_t>(y);
+      for (int x = 0; x < width; ++x) out[x] = row[3 * x];
+    }
+    return raw;
+  }
+  // One bit a pixel, 1 white, each row from a new byte.
+  raw.bits = 1;
+  const std::size_t packed = (static_cast<std::size_t>(width) + 7) / 8;
+  raw.bytes.assign(packed * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    const uchar* row = rgb.constScanLine(y);
+    HPDF_BYTE* out = raw.bytes.data() + packed * static_cast<std::size_t>(y);
+    for (int x = 0; x < width; ++x) {
+      if (row[3 * x]) out[x / 8] = static_cast<HPDF_BYTE>(out[x / 8] | (0x80u >> (x % 8)));
+    }
+  }
+  return raw;
+}
+
+}  // namespace
+
+void TK_HPDF_IMAGE(const QImage& picture, double row, double col, double height, double width, bool /*stretch*/) {
+  Writer& w = writer();
+  if (!w.page) {
+    stop("PDF PAGE cannot be found.");
+    return;
+  }
+  clearError(w);
+  HPDF_Image image = nullptr;
+  if (!picture.isNull()) {
+    const RawPixels raw = rawPixels(picture);
+    // Stored with Flate whenever the document compresses its images.
+    image = HPDF_LoadRawImageFromMem(w.pdf.get(), raw.bytes.data(), static_cast<HPDF_UINT>(picture.width()),
+                                     static_cast<HPDF_UINT>(picture.height()), raw.space, raw.bits);
+  }
+  if (!image || w.error != HPDF_OK) {
+    stop("Image cannot be loaded.");
+    clearError(w);
+    return;
+  }
+  const double x = col * kPointsPerMillimetre;
+  const double y = HPDF_Page_GetHeight(w.page) - (row + height) * kPointsPerMillimetre;
+  HPDF_Page_DrawImage(w.page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
+                      static_cast<HPDF_REAL>(width * kPointsPerMillimetre),
+                      static_cast<HPDF_REAL>(height * kPointsPerMillimetre));
+  clearError(w);
+}
+
 void TK_HPDF_ENDPAGE() {
   Writer& w = writer();
   if (!w.page) {
@@ -179,17 +265,17 @@ bool TK_HPDF_ENDDOC() {
     made = HPDF_ReadFromStream(w.pdf.get(), bytes.data(), &size) != HPDF_FAILD_TO_ALLOC_MEM && size == bytes.size();
   }
   const std::string file = w.file;
+  const std::string shown = platform::text::fromFileName(file);
   const std::string reason = made ? std::string() : errorText(w.error, w.detail);
   w.pdf.reset();
   w.page = nullptr;
   if (!made) {
-    stop("PDF document cannot be saved: " + file + " | " + reason);
+    stop("PDF document cannot be saved: " + shown + " | " + reason);
     return false;
   }
-  const platform::files::Result written =
-      platform::files::replaceFile(platform::text::toFileName(file), bytes.data(), bytes.size());
+  const platform::files::Result written = platform::files::replaceFile(file, bytes.data(), bytes.size());
   if (!written) {
-    stop("PDF document cannot be saved: " + file + " | " + platform::text::fromSystemText(written.reason()));
+    stop("PDF document cannot be saved: " + shown + " | " + platform::text::fromSystemText(written.reason()));
     return false;
   }
   return true;

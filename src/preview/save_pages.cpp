@@ -1,9 +1,17 @@
 // Saving the job's pages: each page as a picture file or a copy of its page
-// file, or all pages as one PDF document of JPEG pictures; the format is
-// the extension of the name chosen in the save dialog.
+// file, or all pages as one PDF document of the pages' pictures; the format
+// is the extension of the name chosen in the save dialog.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/errors.h"
@@ -78,43 +86,160 @@ std::string pageNumber(std::size_t page) {
   return digits;
 }
 
-// The drawing's true size in millimetres: the page file's frame, the
-// printable area the whole page is drawn onto the picture from. Without a
-// frame, the picture read as 300 dots per inch.
-std::pair<double, double> drawingSize(const std::string& pageFile, graphics::Handle picture) {
-  const emf::MetaFile page(emf::GetEnhMetaFileW(pageFile));
-  emf::EnhMetaHeader header;
-  if (page && emf::GetEnhMetaFileHeader(page.get(), header) && header.frame.right > header.frame.left &&
-      header.frame.bottom > header.frame.top) {
-    return {(static_cast<double>(header.frame.right) - header.frame.left) / 100.0,
-            (static_cast<double>(header.frame.bottom) - header.frame.top) / 100.0};
-  }
-  platform::gdi::BitmapInfo info;
-  platform::gdi::GetObjectW(picture, info);
-  return {info.width / 300.0 * 25.4, info.height / 300.0 * 25.4};
-}
-
-// The first failure of a save, which the user is told of at its end.
-struct Failure {
-  std::string file;
-  std::string reason;
-  void note(const std::string& f, const std::string& r) {
-    if (file.empty()) {
-      file = f;
-      reason = r;
-    }
+// A page drawn for saving: the printable area at the printer's resolution,
+// as the page file's frame and reference device give it, nothing
+// stretched; or why it could not be drawn.
+struct PagePicture {
+  graphics::Handle bitmap = 0;
+  graphics::Resolution resolution;
+  double width = 0, height = 0;  // millimetres: the page file's frame
+  std::string problem;           // Windows-1252
+  PagePicture() = default;
+  PagePicture(const PagePicture&) = delete;
+  PagePicture& operator=(const PagePicture&) = delete;
+  ~PagePicture() {
+    if (bitmap) graphics::GX_BITMAPRELEASE(bitmap);
   }
 };
 
+// The resolution of the device a page was recorded against: the job's
+// printer when the page is its size, else the page file's own pixels and
+// millimetres.
+graphics::Resolution recordingResolution(const emf::EnhMetaHeader& header) {
+  namespace gdi = platform::gdi;
+  const graphics::Handle printer = job().printer_dc;
+  if (printer && gdi::GetDeviceCaps(printer, gdi::HORZRES) == header.deviceWidth &&
+      gdi::GetDeviceCaps(printer, gdi::VERTRES) == header.deviceHeight &&
+      gdi::GetDeviceCaps(printer, gdi::LOGPIXELSX) > 0 && gdi::GetDeviceCaps(printer, gdi::LOGPIXELSY) > 0) {
+    return {gdi::GetDeviceCaps(printer, gdi::LOGPIXELSX), gdi::GetDeviceCaps(printer, gdi::LOGPIXELSY)};
+  }
+  return {static_cast<int>(std::lround(header.deviceWidth * 25.4 / header.millimetresWidth)),
+          static_cast<int>(std::lround(header.deviceHeight * 25.4 / header.millimetresHeight))};
+}
+
+// The largest side of a saved page, in pixels: A3 at 2400 dpi.
+constexpr long kLargestSide = 40000;
+
+void drawPage(const std::string& pageFile, std::size_t page, PagePicture& picture) {
+  namespace gdi = platform::gdi;
+  const std::string named = "page " + std::to_string(page) + " (" + pageFile + ")";
+  {
+    const int descriptor = ::open(platform::text::toFileName(pageFile).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      picture.problem = named + " cannot be read: " + platform::text::fromSystemText(std::strerror(errno));
+      return;
+    }
+    ::close(descriptor);
+  }
+  const emf::MetaFile metafile = openPageFile(pageFile);
+  emf::EnhMetaHeader header;
+  if (!metafile || !emf::GetEnhMetaFileHeader(metafile.get(), header)) {
+    picture.problem = named + " is damaged: it is not a whole enhanced metafile";
+    return;
+  }
+  const platform::gdi::Rect& frame = header.frame;
+  if (frame.right <= frame.left || frame.bottom <= frame.top || header.deviceWidth <= 0 ||
+      header.deviceHeight <= 0 || header.millimetresWidth <= 0 || header.millimetresHeight <= 0) {
+    picture.problem = named + " is damaged: its header gives no page size";
+    return;
+  }
+  // The frame (0.01 mm) in the reference device's pixels, as the player maps it.
+  const double frameWidth = static_cast<double>(frame.right) - frame.left;
+  const double frameHeight = static_cast<double>(frame.bottom) - frame.top;
+  const long width = std::lround(frameWidth * header.deviceWidth / (header.millimetresWidth * 100.0));
+  const long height = std::lround(frameHeight * header.deviceHeight / (header.millimetresHeight * 100.0));
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+    picture.problem = named + " is damaged: its page size is out of range";
+    return;
+  }
+  const graphics::Handle bitmap =
+      gdi::CreateDIBSection24(static_cast<int>(width), static_cast<int>(height), gdi::rgb(255, 255, 255));
+  if (!bitmap) {
+    picture.problem = named + " cannot be drawn: " + platform::text::fromSystemText(std::strerror(ENOMEM));
+    return;
+  }
+  picture.bitmap = bitmap;
+  const graphics::Handle dc = gdi::CreateCompatibleDC(0);
+  bool played = false;
+  if (dc) {
+    const graphics::Handle previous = gdi::SelectObject(dc, bitmap);
+    gdi::SetStretchBltMode(dc, gdi::HALFTONE);
+    played = emf::PlayEnhMetaFile(dc, metafile.get(), gdi::Rect{0, 0, static_cast<int>(width), static_cast<int>(height)});
+    gdi::SelectObject(dc, previous);
+    gdi::DeleteDC(dc);
+  }
+  if (!played) {
+    graphics::GX_BITMAPRELEASE(std::exchange(picture.bitmap, 0));
+    picture.problem = dc ? named + " is damaged: a record of it is malformed"
+                         : named + " cannot be drawn: " + platform::text::fromSystemText(std::strerror(ENOMEM));
+    return;
+  }
+  picture.resolution = recordingResolution(header);
+  picture.width = frameWidth / 100.0;
+  picture.height = frameHeight / 100.0;
+}
+
+// What could not be saved, told to the user once at the end of a save.
+class Failures {
+ public:
+  void note(const std::string& file, const std::string& reason) { notes_.push_back(file + " | " + reason); }
+  void tell() const {
+    if (notes_.empty()) return;
+    std::string text = "The pages could not all be saved: " + notes_.front();
+    constexpr std::size_t kLines = 10;
+    for (std::size_t i = 1; i < notes_.size() && i < kLines; ++i) text += "\r\n" + notes_[i];
+    if (notes_.size() > kLines) text += "\r\n(" + std::to_string(notes_.size() - kLines) + " more)";
+    toolkit::MSGSTOP(text, "ERROR");
+  }
+
+ private:
+  std::vector<std::string> notes_;
+};
+
 // The file of page page (1-based) saved under name with the upper-cased
-// extension; for PDF the one document.
+// extension; for PDF the one document. Names of the file system.
 std::string outputFile(const NameParts& name, const std::string& extension, std::size_t page) {
   if (lookUp(extension) == kPdf) return name.folder + name.base + ".PDF";
   return name.folder + name.base + "_" + pageNumber(page) + extension;
 }
 
+// The files a save under name writes for pages pages.
+std::vector<std::string> outputFiles(const NameParts& name, const std::string& extension, std::size_t pages) {
+  if (lookUp(extension) == kPdf) return {outputFile(name, extension, 1)};
+  std::vector<std::string> files;
+  for (std::size_t page = 1; page <= pages; ++page) files.push_back(outputFile(name, extension, page));
+  return files;
+}
+
+// The extension as a Windows-1252 text, upper-cased and trimmed. Every
+// extension of the table is ASCII, so one it matches is the same bytes on
+// the disk.
 std::string upperExtension(const NameParts& name) {
-  return platform::text::toUpper(platform::text::trim(name.extension));
+  return platform::text::toUpper(platform::text::trim(platform::text::fromFileName(name.extension)));
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Asks before any file already there is replaced, naming each one; true
+// when nothing is there or the user answers Yes.
+bool mayReplace(const std::vector<std::string>& files) {
+  std::vector<std::string> there;
+  for (const std::string& file : files) {
+    if (exists(file)) there.push_back(platform::text::fromFileName(file));
+  }
+  if (there.empty()) return true;
+  std::string text;
+  if (there.size() == 1) {
+    text = there.front() + " already exists.\r\nDo you want to replace it?";
+  } else {
+    text = "These files already exist:";
+    for (const std::string& file : there) text += "\r\n" + file;
+    text += "\r\nDo you want to replace them?";
+  }
+  return toolkit::MSGYESNO(text, "Confirm Save As");
 }
 
 }  // namespace
@@ -125,13 +250,16 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
   NameParts preset{"", "TK_PrintFile", ""};
   if (j.save_default_name) preset = split(*j.save_default_name);
 
+  // The chosen file as the file system names it: a folder may be named in
+  // any script, and a name only meets the program's texts when shown.
   std::string chosen;
-  if (silent.value_or(false)) {
+  const bool asked = !silent.value_or(false);
+  if (!asked) {
     if (!j.save_as_file) {
       toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
       return;
     }
-    chosen = *j.save_as_file;
+    chosen = platform::text::toFileName(*j.save_as_file);
   } else {
     platform::SaveDialogRequest request;
     for (const Format& f : kFormats) request.types.emplace_back(f.type, f.pattern);
@@ -140,13 +268,19 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     request.typeIndex =
         static_cast<int>(lookUp(platform::text::toUpper(platform::text::trim(preset.extension))).value_or(kPdf)) + 1;
     request.defaultExtension = "";
-    request.confirmOverwrite = true;
+    // The dialog can only ask about the name typed; the files written take
+    // the upper-cased extension and a page number, and are asked about
+    // below.
+    request.confirmOverwrite = false;
     chosen = platform::services().saveFileName(request);
-    if (chosen.size() > 1024) chosen.clear();  // longer than the dialog takes: nothing chosen
+    if (chosen.empty()) return;  // cancelled
   }
 
   const NameParts name = split(chosen);
-  if (name.base.empty()) return;
+  if (name.base.empty()) {
+    toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
+    return;
+  }
   const std::string extension = upperExtension(name);
   const std::optional<std::size_t> entry = lookUp(extension);
   if (!entry) {
@@ -155,47 +289,49 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
   }
   const Format& format = kFormats[*entry];
   const std::vector<std::string> pages = listPageFiles();
-  const auto output = [&](std::size_t page) { return outputFile(name, extension, page); };
+  const std::vector<std::string> outputs = outputFiles(name, extension, pages.size());
+  if (asked && !mayReplace(outputs)) return;
+  const auto output = [&](std::size_t page) { return outputs[*entry == kPdf ? 0 : page - 1]; };
+  const auto shown = [&](std::size_t page) { return platform::text::fromFileName(output(page)); };
 
-  Failure failure;
-  double width = 0, height = 0;
+  Failures failures;
+  bool documentStarted = false;
   for (std::size_t i = 1; i <= pages.size(); ++i) {
     const std::string& page = pages[i - 1];
     if (*entry == kEmf) {
-      const files::Result copied = files::copyFile(platform::text::toFileName(page),
-                                                   platform::text::toFileName(output(i)));
-      if (!copied) failure.note(output(i), platform::text::fromSystemText(copied.reason()));
+      const files::Result copied = files::copyFile(platform::text::toFileName(page), output(i));
+      if (!copied) failures.note(shown(i), platform::text::fromSystemText(copied.reason()));
       continue;
     }
-    const graphics::Handle picture = graphics::GX_BITMAPLOADEMF(page, {255, 255, 255});
-    if (!picture) continue;  // a page that cannot be drawn is left out
+    PagePicture picture;
+    drawPage(page, i, picture);
+    if (!picture.bitmap) {
+      // The other pages are saved; the user is told which one is missing.
+      failures.note(shown(i), picture.problem);
+      continue;
+    }
     if (*entry != kPdf) {
-      if (!graphics::GX_BITMAPSAVEFILE(picture, output(i), format.code)) {
-        failure.note(output(i), platform::text::fromSystemText(graphics::lastSaveResult().reason()));
-      }
-      graphics::GX_BITMAPRELEASE(picture);
+      const files::Result saved =
+          graphics::savePictureFile(picture.bitmap, output(i), format.code, picture.resolution);
+      if (!saved) failures.note(shown(i), platform::text::fromSystemText(saved.reason()));
       continue;
     }
-    if (i == 1) {
-      std::tie(width, height) = drawingSize(page, picture);
-      TK_HPDF_INIT(output(1), 1, 256, height, width, false);
+    // The document starts with the first page that could be drawn, its
+    // size the drawing's true millimetres.
+    if (!documentStarted) {
+      documentStarted = true;
+      if (!TK_HPDF_INIT(output(1), 1, 256, picture.height, picture.width, false)) break;
       TK_HPDF_STARTDOC();
       TK_HPDF_SETCOMPRESSION("ALL");
     }
     TK_HPDF_STARTPAGE();
-    // The JPEG goes to the writer from memory: no file of the user's is
-    // written over or deleted for it.
-    const QByteArray jpeg = graphics::bitmapFileBytes(picture, graphics::FORMAT_JPEG);
-    graphics::GX_BITMAPRELEASE(picture);
-    TK_HPDF_IMAGE(jpeg, 0, 0, height, width, true, "JPG");
+    TK_HPDF_IMAGE(*platform::gdi::bitmapImage(picture.bitmap), 0, 0, picture.height, picture.width, true);
     TK_HPDF_ENDPAGE();
   }
-  // The document is written with the pages that were made, even when the
-  // last page's picture could not be.
+  // The document is written with the pages that were made, whichever
+  // pages could not be.
   if (pdfDocumentOpen()) TK_HPDF_ENDDOC();
-  if (!failure.file.empty()) {
-    toolkit::MSGSTOP("The pages could not all be saved: " + failure.file + " | " + failure.reason, "ERROR");
-  }
+  failures.tell();
 }
 
 }  // namespace preview::internal
@@ -203,20 +339,19 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
 namespace preview {
 
 std::optional<std::string> saveFormat(const std::string& name) {
-  const std::optional<std::size_t> entry = internal::lookUp(internal::upperExtension(internal::split(name)));
+  const std::optional<std::size_t> entry =
+      internal::lookUp(internal::upperExtension(internal::split(platform::text::toFileName(name))));
   if (!entry) return std::nullopt;
   return std::string(internal::kFormats[*entry].extension);
 }
 
 std::vector<std::string> savedFiles(const std::string& name, int pages) {
-  const internal::NameParts parts = internal::split(name);
+  const internal::NameParts parts = internal::split(platform::text::toFileName(name));
   const std::string extension = internal::upperExtension(parts);
-  const std::optional<std::size_t> entry = internal::lookUp(extension);
-  if (!entry || pages < 1) return {};
-  if (*entry == internal::kPdf) return {internal::outputFile(parts, extension, 1)};
+  if (!internal::lookUp(extension) || pages < 1) return {};
   std::vector<std::string> files;
-  for (int page = 1; page <= pages; ++page) {
-    files.push_back(internal::outputFile(parts, extension, static_cast<std::size_t>(page)));
+  for (const std::string& file : internal::outputFiles(parts, extension, static_cast<std::size_t>(pages))) {
+    files.push_back(platform::text::fromFileName(file));
   }
   return files;
 }

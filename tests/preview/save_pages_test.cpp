@@ -8,11 +8,14 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "barcode/pictures.h"
+#include "platform/emf/emf.h"
+#include "platform/gdi/gdi.h"
 #include "platform/text/cp1252.h"
 #include "preview/pdf_writer.h"
 #include "preview_testing.h"
@@ -100,7 +103,9 @@ TEST_F(SavePages, TheDialogOffersTheSevenTypesAndStartsFromThePresets) {
     EXPECT_EQ(r.fileName, c.file);
     EXPECT_EQ(r.typeIndex, c.type);
     EXPECT_EQ(r.defaultExtension, std::optional<std::string>(""));
-    EXPECT_TRUE(r.confirmOverwrite);
+    // The dialog can only ask about the name typed: the program asks itself
+    // about the files it writes.
+    EXPECT_FALSE(r.confirmOverwrite);
     EXPECT_TRUE(services.boxes.empty());
     platform::gdi::DeleteDC(job().printer_dc);
     job().printer_dc = 0;
@@ -150,26 +155,140 @@ TEST_F(SavePages, TheExtensionChoosesTheFormatAndNamesTheFiles) {
   });
 }
 
-TEST_F(SavePages, EveryFormatHoldsTheSheetWithItsFourteenReadableLabels) {
+// The printable area of a page file in its reference device's pixels: what
+// the page holds, at the printer's resolution.
+QSize printableArea(const std::string& pageFile) {
+  const platform::emf::MetaFile page(platform::emf::GetEnhMetaFileW(pageFile));
+  platform::emf::EnhMetaHeader header;
+  if (!page || !platform::emf::GetEnhMetaFileHeader(page.get(), header)) return {};
+  return {header.deviceWidth, header.deviceHeight};
+}
+
+// The resolution a picture file states, as ImageMagick reads it: "600 600".
+std::string statedResolution(const std::string& file) {
+  std::istringstream read(
+      barcode_testing::runProgram("identify", {"-units", "PixelsPerInch", "-format", "%x %y", file}).out);
+  double x = 0, y = 0;
+  read >> x >> y;
+  return std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y));
+}
+
+TEST_F(SavePages, EveryFormatHoldsThePrintableAreaAtThePrintersResolutionWithItsFourteenReadableLabels) {
   QImageReader::setAllocationLimit(1024);  // pages of a 600-dpi printer
   recordSheets(2);
   inPreview([&] {
+    const QSize area = printableArea(pageFileOf(1));
+    const int dpi = platform::gdi::GetDeviceCaps(job().printer_dc, platform::gdi::LOGPIXELSX);
+    ASSERT_EQ(dpi, 600);
+    // 203 x 287 mm at 600 dpi, the whole page unstretched (the bounds of
+    // the drawing are some 5 % narrower and 11 % lower).
+    ASSERT_EQ(area, QSize(4795, 6780));
     for (const char* extension : {"png", "bmp", "tif", "gif", "jpg"}) {
       SCOPED_TRACE(extension);
       save(out + "labels." + extension);
       const std::string upper = platform::text::toUpper(extension);
       for (int page : {1, 2}) {
-        const QImage saved(QString::fromStdString(out + "labels_000" + std::to_string(page) + "." + upper));
+        const std::string file = out + "labels_000" + std::to_string(page) + "." + upper;
+        const QImage saved(QString::fromStdString(file));
         ASSERT_FALSE(saved.isNull()) << "page " << page;
-        EXPECT_GT(saved.width(), 4000);
+        EXPECT_EQ(saved.size(), area) << "page " << page;
+        if (upper != "GIF") {  // GIF has no resolution to state
+          EXPECT_EQ(std::lround(saved.dotsPerMeterX() * 0.0254), dpi);
+          EXPECT_EQ(std::lround(saved.dotsPerMeterY() * 0.0254), dpi);
+          EXPECT_EQ(statedResolution(file), "600 600");
+        }
         EXPECT_EQ(readableLabels(saved), 14) << "page " << page;
       }
     }
+    // TIFF compressed without loss: a page is not its 97 MB of pixels.
+    EXPECT_THAT(barcode_testing::runProgram("identify", {"-format", "%C", out + "labels_0001.TIF"}).out,
+                testing::AnyOf("LZW", "Zip"));
+    EXPECT_LT(fs::file_size(out + "labels_0001.TIF"), 4u << 20);
     save(out + "labels.emf");
     EXPECT_EQ(bytesOf(out + "labels_0001.EMF"), bytesOf(pageFileOf(1)));
     EXPECT_EQ(bytesOf(out + "labels_0002.EMF"), bytesOf(pageFileOf(2)));
   });
   EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST_F(SavePages, TheUserIsAskedAboutTheFilesReallyWrittenAndNoReplacesNothing) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> there;  // the user's files in out/
+    std::vector<std::string> asked;  // the files the question names; none: no question
+  };
+  const Case cases[] = {
+      // Names differ by case: x.PDF is written beside the user's x.pdf.
+      {"x.pdf", {"x.pdf"}, {}},
+      {"y.pdf", {"y.PDF"}, {"y.PDF"}},
+      {"labels.png", {"labels_0001.PNG"}, {"labels_0001.PNG"}},
+      {"labels.png", {"labels_0001.PNG", "labels_0002.PNG"}, {"labels_0001.PNG", "labels_0002.PNG"}},
+      {"labels.emf", {"labels_0002.EMF", "labels.emf"}, {"labels_0002.EMF"}},
+      {"fresh.png", {"fresh.png"}, {}},
+  };
+  recordSheets(2);
+  inPreview([&] {
+    for (const Case& c : cases) {
+      for (const platform::BoxAnswer answer : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
+        SCOPED_TRACE(std::string(c.typed) + (answer == platform::BoxAnswer::Yes ? " Yes" : " No"));
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const std::string& file : c.there) std::ofstream(out + file) << "the user's " << file;
+        services.boxes.clear();
+        services.answers = {answer};
+        save(out + c.typed);
+        const std::vector<std::string> written = preview::savedFiles(out + c.typed, 2);
+        if (c.asked.empty()) {
+          EXPECT_TRUE(services.boxes.empty());
+          for (const std::string& file : c.there) EXPECT_EQ(bytesOf(out + file), "the user's " + file);
+          for (const std::string& file : written) EXPECT_TRUE(fs::exists(file)) << file;
+          continue;
+        }
+        ASSERT_EQ(services.boxes.size(), 1u);
+        const platform::MessageBoxRequest& question = services.boxes[0];
+        EXPECT_EQ(question.buttons, platform::BoxButtons::YesNo);
+        EXPECT_EQ(question.title, "Confirm Save As");
+        for (const std::string& file : c.asked) EXPECT_THAT(question.text, testing::HasSubstr(out + file));
+        for (const std::string& file : c.there) {
+          const bool named = question.text.find(out + file + "\r") != std::string::npos ||
+                             question.text.find(out + file + " ") != std::string::npos;
+          EXPECT_EQ(named, std::find(c.asked.begin(), c.asked.end(), file) != c.asked.end()) << file;
+        }
+        if (answer == platform::BoxAnswer::No) {
+          for (const std::string& file : c.there) EXPECT_EQ(bytesOf(out + file), "the user's " + file);
+          std::size_t entries = 0;
+          for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++entries;
+          EXPECT_EQ(entries, c.there.size()) << "nothing written";
+        } else {
+          for (const std::string& file : written) {
+            EXPECT_TRUE(fs::exists(file)) << file;
+            EXPECT_THAT(bytesOf(file), testing::Not(testing::StartsWith("the user's"))) << file;
+          }
+        }
+      }
+    }
+  });
+}
+
+TEST_F(SavePages, AFolderNamedOutsideWindows1252IsSavedInto) {
+  recordSheets(1);
+  inPreview([&] {
+    for (const char* folder : {"\xD0\xAD\xD1\x82\xD0\xB8\xD0\xBA\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8",  // Этикетки
+                               "\xC5\x81\xC3\xB3" "d\xC5\xBA"}) {                                   // Łódź
+      const std::string where = out + folder + "/";
+      SCOPED_TRACE(where);
+      fs::create_directories(where);
+      for (const char* typed : {"etykiety.pdf", "etykiety.png", "\xD0\xAF.tif"}) {
+        services.boxes.clear();
+        save(where + typed);
+        EXPECT_TRUE(services.boxes.empty()) << services.boxes.front().text;
+      }
+      EXPECT_THAT(barcode_testing::runProgram("pdfinfo", {where + "etykiety.PDF"}).out,
+                  testing::HasSubstr("Pages:           1"));
+      EXPECT_FALSE(QImage(QString::fromStdString(where + "etykiety_0001.PNG")).isNull());
+      EXPECT_TRUE(fs::exists(where + "\xD0\xAF_0001.TIF"));
+    }
+  });
 }
 
 TEST_F(SavePages, OnePdfOfTheDrawingsTrueSizeLeavesTheUsersFilesAlone) {
@@ -193,22 +312,121 @@ TEST_F(SavePages, OnePdfOfTheDrawingsTrueSizeLeavesTheUsersFilesAlone) {
   EXPECT_EQ(readableLabels(page), 14);
 }
 
-TEST_F(SavePages, APageWhosePictureCannotBeMadeIsLeftOutAndThePdfStillWritten) {
-  recordSheets(3);
-  // The last page: its picture cannot be made.
-  std::ofstream(pageFileOf(3), std::ios::trunc) << "not a page";
+TEST_F(SavePages, ThePdfHoldsThePagesWithoutLossAndItsBarsArePureBlack) {
+  QImageReader::setAllocationLimit(1024);
+  recordSheets(2);
   inPreview([&] {
     save(out + "labels.pdf");
-    EXPECT_TRUE(services.boxes.empty());
-    EXPECT_FALSE(pvi::pdfDocumentOpen());
-    EXPECT_THAT(barcode_testing::runProgram("pdfinfo", {out + "labels.PDF"}).out,
-                testing::HasSubstr("Pages:           2"));
-    // And the next save works as the first did.
-    fs::remove(out + "labels.PDF");
-    save(out + "again.pdf");
-    EXPECT_TRUE(fs::exists(out + "again.PDF"));
-    EXPECT_TRUE(services.boxes.empty());
+    save(out + "labels.png");
   });
+  EXPECT_TRUE(services.boxes.empty());
+  const std::string pdf = out + "labels.PDF";
+  const barcode_testing::ProgramResult check = barcode_testing::runProgram("qpdf", {"--check", pdf});
+  EXPECT_EQ(check.status, 0) << check.out;
+  // One picture a page, none of them JPEG: its page at the printer's 600 dpi.
+  const std::string images = barcode_testing::runProgram("pdfimages", {"-list", pdf}).out;
+  EXPECT_THAT(images, testing::Not(testing::HasSubstr("jpeg")));
+  EXPECT_THAT(images, testing::ContainsRegex("\n +1 +0 +image +4795 +6780 "));
+  EXPECT_THAT(images, testing::ContainsRegex("\n +2 +1 +image +4795 +6780 "));
+  // The picture in the document is the page's picture, pixel for pixel.
+  barcode_testing::runProgram("pdfimages", {"-f", "2", "-l", "2", "-png", pdf, out + "embedded"});
+  const QImage embedded =
+      QImage(QString::fromStdString(out + "embedded-000.png")).convertToFormat(QImage::Format_RGB888);
+  const QImage saved = QImage(QString::fromStdString(out + "labels_0002.PNG")).convertToFormat(QImage::Format_RGB888);
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_TRUE(embedded == saved) << "the page picture was not kept whole";
+
+  // Drawn at the printer's resolution, the bars are black and the spaces
+  // white: at most the one column where the page's 203 mm and its 4795
+  // pixels part (0.3 pixel over the page) is drawn between them, where a
+  // JPEG leaves grey on both sides of every edge.
+  barcode_testing::runProgram("pdftoppm", {"-r", "600", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
+                                           out + "page1"});
+  const QImage page = QImage(QString::fromStdString(out + "page1.png")).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(readableLabels(page.convertToFormat(QImage::Format_RGB888)), 14);
+  const double dotsPerMm = 600 / 25.4;
+  int bars = 0, impure = 0;
+  for (int k = 0; k < 7; ++k) {
+    for (double col : {15.0, 110.0}) {
+      // Rows through the bars of label k (the code's text is below them).
+      const int y = static_cast<int>((30 + 35 * k) * dotsPerMm);
+      const int left = static_cast<int>((col - 3.5) * dotsPerMm) + 4, right = left + 1890 - 8;
+      for (int dy = 0; dy < 100; dy += 10) {
+        const uchar* row = page.constScanLine(y + dy);
+        int start = left;
+        for (int x = left + 1; x <= right; ++x) {
+          if (x < right && (row[x] < 128) == (row[start] < 128)) continue;
+          // A bar or a space from start to x: pure inside its edge columns.
+          const bool bar = row[start] < 128;
+          bars += bar;
+          for (int i = start + 1; i < x - 1; ++i) impure += row[i] != (bar ? 0 : 255);
+          start = x;
+        }
+      }
+    }
+  }
+  EXPECT_GT(bars, 14 * 10 * 20);
+  EXPECT_EQ(impure, 0);
+}
+
+TEST_F(SavePages, APageThatCannotBeDrawnIsNamedOnceAndTheOtherPagesAreSaved) {
+  struct Case {
+    const char* what;
+    int page;      // the page spoilt
+    bool cut;      // cut short, else not a page at all
+  };
+  const Case cases[] = {
+      {"the first page is not a page", 1, false},
+      {"the last page is not a page", 3, false},
+      {"the middle page is cut short", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recordSheets(3);
+    const std::string spoilt = pageFileOf(c.page);
+    if (c.cut) {
+      fs::resize_file(spoilt, fs::file_size(spoilt) / 2);
+    } else {
+      std::ofstream(spoilt, std::ios::trunc) << "not a page";
+    }
+    const std::string page = "page " + std::to_string(c.page) + " (" + spoilt + ")";
+    inPreview([&] {
+      for (const char* extension : {"pdf", "png"}) {
+        SCOPED_TRACE(extension);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        services.boxes.clear();
+        save(out + "labels." + extension);
+        ASSERT_EQ(services.boxes.size(), 1u) << "told once";
+        EXPECT_THAT(services.boxes[0].text, testing::StartsWith("The pages could not all be saved: "));
+        EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(page + " is damaged"));
+        EXPECT_EQ(services.boxes[0].icon, platform::BoxIcon::Stop);
+        EXPECT_FALSE(pvi::pdfDocumentOpen());
+        if (std::string(extension) == "pdf") {
+          EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(out + "labels.PDF | "));
+          const std::string pdf = out + "labels.PDF";
+          EXPECT_THAT(barcode_testing::runProgram("pdfinfo", {pdf}).out, testing::HasSubstr("Pages:           2"));
+          EXPECT_EQ(barcode_testing::runProgram("qpdf", {"--check", pdf}).status, 0);
+        } else {
+          const std::string missing = out + "labels_000" + std::to_string(c.page) + ".PNG";
+          EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(missing + " | "));
+          for (int p = 1; p <= 3; ++p) {
+            const std::string file = out + "labels_000" + std::to_string(p) + ".PNG";
+            EXPECT_EQ(fs::exists(file), p != c.page) << file;
+          }
+        }
+      }
+      // And the next save works as the first did.
+      services.boxes.clear();
+      fs::remove(spoilt);
+      save(out + "again.pdf");
+      EXPECT_TRUE(fs::exists(out + "again.PDF"));
+      EXPECT_TRUE(services.boxes.empty());
+    });
+    platform::gdi::DeleteDC(job().printer_dc);
+    job().printer_dc = 0;
+  }
 }
 
 TEST_F(SavePages, ASaveThatCannotBeWrittenTellsTheUserAndLeavesNoPartOfAFile) {
@@ -234,7 +452,15 @@ TEST_F(SavePages, ASaveThatCannotBeWrittenTellsTheUserAndLeavesNoPartOfAFile) {
                             Case{full.path(), full.expectedError()}}) {
         SCOPED_TRACE(c.folder);
         services.boxes.clear();
+        // The user's old file there is to be replaced: Yes.
+        const bool asked = c.folder == readOnly.path();
+        if (asked) services.answers.push_back(platform::BoxAnswer::Yes);
         save(c.folder + "labels." + extension);
+        if (asked) {
+          ASSERT_FALSE(services.boxes.empty());
+          EXPECT_EQ(services.boxes.front().buttons, platform::BoxButtons::YesNo);
+          services.boxes.erase(services.boxes.begin());
+        }
         ASSERT_EQ(services.boxes.size(), 1u);
         EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(c.folder + "labels"));
         EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(std::strerror(c.error)));

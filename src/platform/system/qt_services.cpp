@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -112,10 +113,9 @@ class MachineServices final : public Services {
     if (!request.folder.empty()) dialog.setDirectory(text::toQString(request.folder));
     dialog.selectFile(text::toQString(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString chosen = dialog.selectedFiles().first();
-    // A name the program's code page cannot hold could not be written back.
-    if (!text::representable(chosen)) return {};
-    return text::fromQString(chosen);
+    // The name as the file system has it: file names are not the program's
+    // texts, and a folder named in Cyrillic is saved into as any other.
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
   }
 
   std::string tempFolder() override {

@@ -62,7 +62,9 @@ class Services {
   virtual LocalTime now() = 0;
   // $TMPDIR, else /tmp; always ending with '/'.
   virtual std::string tempFolder() = 0;
-  // Shows the save dialog and waits; the chosen path, "" when cancelled.
+  // Shows the save dialog and waits; the chosen path as a name of the file
+  // system (its bytes as the disk takes them, not a Windows-1252 text: a
+  // folder may be named in any script), "" when cancelled.
   virtual std::string saveFileName(const SaveDialogRequest& request) = 0;
 };
 
