@@ -11,7 +11,10 @@
 namespace preview::internal {
 
 inline toolkit::PreviewState& state() { return toolkit::internal::TK_SYSDATA.preview; }
-inline toolkit::PrintJobState& job() { return toolkit::internal::TK_SYSDATA.print_job; }
+// The job the preview shows: the print job's state, except while a new job
+// runs with the preview open (IMPRIME pressed again), which overwrites that
+// state; meanwhile the preview keeps its own job, and acts on it.
+toolkit::PrintJobState& job();
 inline int pageCount() { return job().page_count.value_or(0); }
 
 // Text n (1 to 29) of the job's print texts.

@@ -23,10 +23,10 @@ struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-// The names on disk in the temporary folder that the job's stamp and the
+// The names on disk in the temporary folder that a job's stamp and the
 // page file pattern match: <stamp>_tk_print_preview_*.Emf.
-std::vector<std::string> matchingNames() {
-  const std::string stem = job().job_stamp.value_or("") + print::kPageFileInfix;
+std::vector<std::string> matchingNames(const std::string& stamp) {
+  const std::string stem = stamp + print::kPageFileInfix;
   const std::string suffix = ".Emf";
   std::vector<std::string> names;
   std::unique_ptr<DIR, DirectoryCloser> directory(
@@ -50,7 +50,7 @@ std::vector<std::string> listPageFiles() {
   std::vector<std::string> files;
   const std::string folder = print::GETTEMPFOLDER();
   const std::string onDisk = platform::text::toFileName(folder);
-  for (const std::string& name : matchingNames()) {
+  for (const std::string& name : matchingNames(job().job_stamp.value_or(""))) {
     // Only the program's own kind of file: never a link planted in a
     // shared folder, a pipe or a device in a page file's place.
     struct stat status {};
@@ -62,10 +62,12 @@ std::vector<std::string> listPageFiles() {
   return files;
 }
 
-void TK_PRINTER_CLEANPREVIEW() {
+void deletePageFiles(const std::string& stamp) {
   const std::string onDisk = platform::text::toFileName(print::GETTEMPFOLDER());
   // A file that cannot be deleted stays where it is: the preview closes anyway.
-  for (const std::string& name : matchingNames()) ::unlink((onDisk + name).c_str());
+  for (const std::string& name : matchingNames(stamp)) ::unlink((onDisk + name).c_str());
 }
+
+void TK_PRINTER_CLEANPREVIEW() { deletePageFiles(job().job_stamp.value_or("")); }
 
 }  // namespace preview::internal

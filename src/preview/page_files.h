@@ -10,4 +10,7 @@ namespace preview::internal {
 // the user's own whose names the job's stamp and the page file pattern match.
 std::vector<std::string> listPageFiles();
 
+// Deletes the page files of the job stamped stamp from the temporary folder.
+void deletePageFiles(const std::string& stamp);
+
 }  // namespace preview::internal

@@ -2,11 +2,13 @@
 // navigation and the go-to-page dialog.
 
 #include <cstdio>
+#include <optional>
 
 #include "errors/errors.h"
 #include "platform/gdi/gdi.h"
 #include "platform/text/cp1252.h"
 #include "preview/common.h"
+#include "preview/page_files.h"
 #include "preview/preview.h"
 #include "print/job.h"
 #include "print/texts.h"
@@ -17,7 +19,51 @@ namespace preview {
 namespace tk = toolkit;
 namespace tki = toolkit::internal;
 
-void installPreview() { print::internal::setShowPreview(&internal::TK_PRINTER_SHOWPREVIEW); }
+namespace internal {
+namespace {
+
+// The job of the open preview, kept while a new job overwrites the job's
+// state; none while there is no such job.
+std::optional<toolkit::PrintJobState> keptJob;
+
+void keepShownJob() {
+  if (tk::ISWINDOWDEFINED(kPreviewWindow) && !keptJob) keptJob = tki::TK_SYSDATA.print_job;
+}
+
+// A job that ends while the preview shows another one gets no preview: its
+// page files, which nothing will show, go at once, as does its printer's
+// context, and the job's state is the shown job's again.
+void refuseNewJob() {
+  if (!keptJob) return;
+  toolkit::PrintJobState& refused = tki::TK_SYSDATA.print_job;
+  if (refused.job_stamp != keptJob->job_stamp) deletePageFiles(refused.job_stamp.value_or(""));
+  if (refused.printer_dc && refused.printer_dc != keptJob->printer_dc) {
+    platform::gdi::DeleteDC(refused.printer_dc);
+  }
+  refused = std::move(*keptJob);
+  keptJob.reset();
+}
+
+// The preview's page files go with it, however it goes (the end of the
+// program included), and so do those of a job begun meanwhile.
+void deleteOwnPageFiles() {
+  TK_PRINTER_CLEANPREVIEW();
+  const toolkit::PrintJobState& running = tki::TK_SYSDATA.print_job;
+  if (keptJob && running.job_stamp != keptJob->job_stamp) deletePageFiles(running.job_stamp.value_or(""));
+}
+
+}  // namespace
+
+toolkit::PrintJobState& job() {
+  return keptJob && tk::ISWINDOWDEFINED(kPreviewWindow) ? *keptJob : tki::TK_SYSDATA.print_job;
+}
+
+}  // namespace internal
+
+void installPreview() {
+  print::internal::setShowPreview(&internal::TK_PRINTER_SHOWPREVIEW);
+  print::internal::setJobStarting(&internal::keepShownJob);
+}
 
 std::string pageFile(int page) {
   char number[16];
@@ -138,6 +184,7 @@ void definePreviewWindow(const platform::ScreenMetrics& s, bool saveDisabled) {
   tki::DEFINEWINDOW({.name = kPreviewWindow, .title = previewCaption(), .col = 0, .row = 0,
                      .width = s.width - 103, .height = s.height - 66,
                      .init = [] { TK_PRINTER_PREVIEWREFRESH(); },
+                     .release = [] { deleteOwnPageFiles(); },
                      .backcolor = tk::Color{128, 128, 128}, .child = true, .nominimize = true,
                      .nomaximize = true, .nosize = true, .nosysmenu = true,
                      // Closed by the window manager: closed as the preview closes.
@@ -190,8 +237,12 @@ void TK_PRINTER_SHOWPREVIEW() {
   toolkit::SysData& sys = tki::TK_SYSDATA;
   toolkit::PreviewState& s = state();
   // One preview at a time, and the open one stays as it is: its page, its
-  // zoom and its page files.
-  if (tk::ISWINDOWDEFINED(kPreviewWindow)) return;
+  // zoom, its texts and its job.
+  if (tk::ISWINDOWDEFINED(kPreviewWindow)) {
+    refuseNewJob();
+    return;
+  }
+  keptJob.reset();  // of a preview that is gone
 
   const std::string language = platform::text::toUpper(sys.run_time.language.substr(0, 2));
   s.Y1 = s.X1 = s.Y2 = s.X2 = 0;
@@ -242,6 +293,8 @@ void TK_PRINTER_SHOWPREVIEW() {
 
   if (s.click_handler_id > 0) tk::removeEventHandler(s.click_handler_id);
   job().current_dc = job().printer_dc;
+  // Closed while a new job was still being recorded: that job goes on.
+  keptJob.reset();
   if (modal) tki::resumeModal(modal);
   sys.settings.interactive_close = closeMode;
 }

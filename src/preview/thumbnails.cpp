@@ -43,12 +43,9 @@ void defineThumbnailPane() {
                      .height = s.height - 66, .backcolor = tk::Color{128, 128, 128}, .child = true,
                      .nominimize = true, .nomaximize = true, .nosize = true, .nosysmenu = true,
                      .visible = false, .virtual_width = 131, .virtual_height = g.virtual_height,
-                     // Closed by the window manager: the pane is hidden, as by its button.
-                     .onclose = [] {
-                       tk::SETPROPERTY(kPreviewWindow, "thumbswitch", "Value", false);
-                       TK_PRINTER_PROCESSTHUMBNAILS();
-                       TK_PRINTER_PREVIEWREFRESH();
-                     }});
+                     // Closed by the window manager (its Alt+F4 among others): the
+                     // preview's keys hold in the pane, so the preview closes.
+                     .onclose = [] { TK_PRINTER_PREVIEWCLOSE(); }});
   TK_PRINTER_SET_K_EVENTS(kThumbnailPane);
   tki::ENDWINDOW();
 }

@@ -18,6 +18,7 @@ namespace {
 constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 
 internal::ShowPreview showPreview = nullptr;
+internal::JobStarting jobStarting = nullptr;
 
 toolkit::PrintJobState& job() { return toolkit::internal::TK_SYSDATA.print_job; }
 
@@ -78,6 +79,7 @@ std::string pageFileName(const std::string& stamp, int page) {
 
 void SELECTPRINTER(const SelectPrinterOptions& options) {
   TK_PROCEDURE("SELECT PRINTER");
+  if (jobStarting) jobStarting();
   toolkit::PrintJobState& j = job();
   j.printer_name = options.name;
   j.printer_setup = internal::TK_PRINTER_SETPRINTERPROPERTIES(j.printer_name, options.settings);
@@ -207,6 +209,8 @@ void reportPageNotRecorded(const std::string& file, const platform::files::Resul
 }
 
 void setShowPreview(ShowPreview entry) { showPreview = entry; }
+
+void setJobStarting(JobStarting hook) { jobStarting = hook; }
 
 }  // namespace internal
 }  // namespace print

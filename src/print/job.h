@@ -103,5 +103,10 @@ void reportPageNotRecorded(const std::string& file, const platform::files::Resul
 using ShowPreview = void (*)();
 void setShowPreview(ShowPreview entry);
 
+// Called by SELECTPRINTER before a new job overwrites the job's state, so
+// that a preview still open on the last job can keep that job.
+using JobStarting = void (*)();
+void setJobStarting(JobStarting hook);
+
 }  // namespace internal
 }  // namespace print

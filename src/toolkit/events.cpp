@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -28,6 +29,14 @@ const QWidget* clientOf(Handle handle, const QWidget* fallback) {
 
 std::intptr_t pointParameter(QPoint at) {
   return static_cast<std::intptr_t>((at.x() & 0xFFFF) | ((at.y() & 0xFFFF) << 16));
+}
+
+// A window's scroll bars lie outside its client area, as on the platform
+// where they are the window's frame: pressing them scrolls, and no button
+// or move message of the window's client area comes of it.
+bool isScrollBar(const QWidget* widget) {
+  const auto* frame = dynamic_cast<const WindowWidget*>(widget->parentWidget());
+  return frame && (frame->scrollBar(SB_HORZ) == widget || frame->scrollBar(SB_VERT) == widget);
 }
 
 void dispatch(const Message& message) {
@@ -89,7 +98,7 @@ class EventFilter : public QObject {
       if (Window* holder = windowOfWidget(under)) {
         dispatch({handleOf(holder->widget.get()), WM_SETCURSOR, over, 0});
       }
-      mouseMessage(WM_MOUSEMOVE, under, event->globalPosition(), 0);
+      if (!isScrollBar(under)) mouseMessage(WM_MOUSEMOVE, under, event->globalPosition(), 0);
       return;
     }
   }
@@ -103,6 +112,9 @@ class EventFilter : public QObject {
     last_type_ = event->type();
     last_time_ = event->timestamp();
     last_at_ = event->globalPosition();
+    // Remembered above, so that the press a disabled bar passes on to its
+    // window is not taken as a press of the window either.
+    if (isScrollBar(widget)) return;
     const bool left = event->button() == Qt::LeftButton;
     const bool right = event->button() == Qt::RightButton;
     unsigned code = 0;

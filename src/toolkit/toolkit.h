@@ -338,9 +338,11 @@ using platform::gdi::Handle;
 // Selects the toolkit's message set; toolkit_language becomes the code.
 void INITMESSAGES(const std::string& code);
 
-// Window methods: "Center" (the outer rectangle centred on the whole primary
-// screen), "Release" (releasing the main window ends the process with exit
-// code 0), "Show", "Hide", "Enable", "Disable", "SetFocus".
+// Window methods: "Center" (the outer rectangle centred on the primary
+// screen's available area, wherever that screen lies on the desktop),
+// "Release" (releasing the main window ends the process with exit code 0;
+// on SIGTERM, SIGHUP or SIGINT it ends the same way, then by the signal),
+// "Show", "Hide", "Enable", "Disable", "SetFocus".
 void DOMETHOD(const std::string& window, const std::string& method);
 // Control methods: "SetFocus", "Show", "Hide", "Enable", "Disable".
 void DOMETHOD(const std::string& window, const std::string& control, const std::string& method);

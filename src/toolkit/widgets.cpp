@@ -170,9 +170,12 @@ void WindowWidget::fitFrame() {
 }
 
 void WindowWidget::centre() {
-  platform::ScreenMetrics screen = platform::services().screenMetrics();
-  QRect whole = frameGeometry();
-  move((screen.width - whole.width()) / 2, (screen.height - whole.height()) / 2);
+  const platform::ScreenMetrics screen = platform::services().screenMetrics();
+  const QRect area = screen.workWidth > 0 && screen.workHeight > 0
+                         ? QRect(screen.workLeft, screen.workTop, screen.workWidth, screen.workHeight)
+                         : QRect(0, 0, screen.width, screen.height);
+  const QRect whole = frameGeometry();
+  move(area.left() + (area.width() - whole.width()) / 2, area.top() + (area.height() - whole.height()) / 2);
 }
 
 void WindowWidget::moveEvent(QMoveEvent* event) {

@@ -14,8 +14,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -211,16 +217,69 @@ void checkLoops() {
   }
 }
 
-[[noreturn]] void endProcess() {
-  // Release actions first, while every window still exists.
-  std::vector<std::pair<std::string, Action>> releases;
-  for (const auto& w : records().windows) {
-    if (w->activated && w->options.release) releases.emplace_back(w->name, w->options.release);
+// Ends the process: with exit code 0, or after a signal by that signal.
+[[noreturn]] void endProcess(int signal = 0) {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    // Release actions first, while every window still exists.
+    std::vector<std::pair<std::string, Action>> releases;
+    for (const auto& w : records().windows) {
+      if (w->activated && w->options.release) releases.emplace_back(w->name, w->options.release);
+    }
+    for (const auto& [name, action] : releases) runEvent(name, action);
+    releaseAll();
   }
-  for (const auto& [name, action] : releases) runEvent(name, action);
-  releaseAll();
   std::fflush(nullptr);
+  if (signal) {
+    // The signal's own end, so that a shell or a session sees why.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+  }
   std::exit(0);
+}
+
+// A logout, a closed terminal or a kill ends the program as releasing its
+// main window does. The handler only writes the signal's number into a
+// pipe; the event loop reads it and ends the program from there.
+int endSignalPipe[2] = {-1, -1};
+
+void noteEndSignal(int signal) {
+  const int saved = errno;
+  const auto number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(endSignalPipe[1], &number, 1);
+  errno = saved;
+}
+
+void endOnSignals() {
+  static bool watching = false;
+  if (watching || !QCoreApplication::instance()) return;
+  if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  watching = true;
+  auto* notifier = new QSocketNotifier(endSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    unsigned char number = 0;
+    if (::read(endSignalPipe[0], &number, 1) == 1) endProcess(number);
+  });
+  struct sigaction noting {};
+  noting.sa_handler = noteEndSignal;
+  sigemptyset(&noting.sa_mask);
+  noting.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // A signal ignored when the program started (nohup, a background job)
+    // stays ignored.
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &noting, nullptr);
+  }
 }
 
 }  // namespace
@@ -590,6 +649,7 @@ void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions optio
     }
   }
   if (options.nowait) return;
+  if (withMain) endOnSignals();
 
   QEventLoop loop;
   EventLoop record{set, &loop};

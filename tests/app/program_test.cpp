@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kMainTitle = " IMPRIME C\xC3\x93" "DIGOS DE BARRA CODE 39";  // UTF-8
 constexpr const char* kPreviewTitle = "P\xC3\xA1gina [1/1]";
+constexpr const char* kThumbnailTitle = "Miniaturas";
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -50,8 +52,14 @@ std::vector<fs::path> pageFiles(const std::string& folder) {
 
 class Program : public ::testing::Test {
  protected:
+  // A desktop's window manager on the display, started before the program.
+  virtual bool onADesktop() const { return false; }
+
   void SetUp() override {
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    if (onADesktop()) {
+      ASSERT_TRUE(xvfb.startWindowManager()) << "openbox did not start";
+    }
     ASSERT_TRUE(cupsd.running());
     ASSERT_TRUE(cupsd.addQueue("A4Narrow600", LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
                                {"media-default=iso_a4_210x297mm"}));
@@ -92,6 +100,31 @@ class Program : public ::testing::Test {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args.front();
+  }
+
+  // Types a sheet's texts and presses IMPRIME by the keyboard; true once
+  // its preview shows.
+  bool openPreview() {
+    if (onADesktop()) {
+      if (const auto main = xvfb.viewableWindow(kMainTitle)) activate(*main);
+    }
+    keyboard({"type", "--delay", "20", "Caja de tornillos"});
+    keyboard({"key", "Tab"});
+    keyboard({"type", "--delay", "20", "ab-123"});
+    keyboard({"key", "Return"});
+    keyboard({"key", "Return"});
+    return waitFor([&] { return xvfb.viewableWindow(kPreviewTitle).has_value(); }) && pageFiles(folder).size() == 1;
+  }
+
+  // Makes a window the active one, as a click on it would.
+  void activate(unsigned long window) { keyboard({"windowactivate", "--sync", std::to_string(window)}); }
+
+  // The program's end: its wait status, once it has ended.
+  std::optional<int> ended(std::chrono::milliseconds limit = 20s) {
+    int status = 0;
+    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit)) return std::nullopt;
+    pid = -1;
+    return status;
   }
 
   testing_support::ScriptedServices services;  // a private folder for the program
@@ -163,5 +196,62 @@ TEST_F(Program, ImprimeOpensThePreviewOfTheSheetAndEscapeClosesItAndDeletesItsPa
   EXPECT_TRUE(waitFor([&] { return pageFiles(folder).empty(); }));
   EXPECT_TRUE(xvfb.viewableWindow(kMainTitle).has_value());
 }
+
+// The program on a desktop whose window manager frames its windows and
+// turns Alt+F4 into a request to close the active window.
+class ProgramOnADesktop : public Program {
+ protected:
+  bool onADesktop() const override { return true; }
+};
+
+TEST_F(ProgramOnADesktop, AltF4InTheThumbnailPaneClosesThePreview) {
+  ASSERT_TRUE(openPreview()) << "no preview";
+  keyboard({"key", "ctrl+t"});
+  std::optional<Window> pane;
+  ASSERT_TRUE(waitFor([&] { return (pane = xvfb.viewableWindow(kThumbnailTitle)).has_value(); })) << "no thumbnails";
+  activate(*pane);
+  keyboard({"key", "alt+F4"});
+  EXPECT_TRUE(waitFor([&] { return !xvfb.viewableWindow(kPreviewTitle).has_value(); })) << "the preview stayed";
+  EXPECT_FALSE(xvfb.viewableWindow(kThumbnailTitle).has_value());
+  EXPECT_TRUE(waitFor([&] { return pageFiles(folder).empty(); })) << "the page file stayed";
+  EXPECT_TRUE(xvfb.viewableWindow(kMainTitle).has_value());
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended";
+}
+
+// Ways the program ends while its preview is open: each leaves no page file.
+struct End {
+  const char* what;
+  int signal;  // 0: the main window is closed
+};
+
+class ProgramEndsWithThePreviewOpen : public ProgramOnADesktop, public ::testing::WithParamInterface<End> {};
+
+TEST_P(ProgramEndsWithThePreviewOpen, AndLeavesNoPageFile) {
+  const End end = GetParam();
+  ASSERT_TRUE(openPreview()) << "no preview";
+  if (end.signal) {
+    ASSERT_EQ(::kill(pid, end.signal), 0);
+  } else {
+    // The main window's close box, through the window manager.
+    const std::optional<Window> main = xvfb.viewableWindow(kMainTitle);
+    ASSERT_TRUE(main.has_value());
+    activate(*main);
+    keyboard({"key", "alt+F4"});
+  }
+  const std::optional<int> status = ended();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  if (end.signal) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == end.signal) << "status " << *status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  }
+  EXPECT_TRUE(pageFiles(folder).empty()) << "the page file outlived the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndsWithThePreviewOpen,
+                         ::testing::Values(End{"SIGTERM", SIGTERM}, End{"SIGHUP", SIGHUP}, End{"SIGINT", SIGINT},
+                                           End{"closed", 0}),
+                         [](const ::testing::TestParamInfo<End>& info) { return std::string(info.param.what); });
 
 }  // namespace

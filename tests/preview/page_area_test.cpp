@@ -316,6 +316,126 @@ TEST_F(PageArea, TheBarsMoveThePageByTheirOwnRule) {
   });
 }
 
+// Where a part of a scroll bar lies, in the bar's own coordinates.
+QRect partOf(QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = option.sliderValue = bar->value();
+  option.pageStep = bar->pageStep();
+  option.singleStep = bar->singleStep();
+  if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+TEST_F(PageArea, PressesOnTheBarsScrollAndOnlyPressesOnThePageZoom) {
+  enum class Target { Page, Ground, HorizontalBar, VerticalBar };
+  struct Case {
+    const char* what;
+    int orientation;
+    Target target;
+    QStyle::SubControl part;  // of a bar
+    bool afterThumb;          // a trough press: beyond the thumb, else before it
+    int zoom, x_offset, y_offset, horizontal, vertical;
+  };
+  // Zoomed in by the button on the top-left part: a portrait page reaches
+  // under the horizontal bar (offsets 100, 400, positions 40 and 10), a
+  // landscape one under both bars (offsets 500, 300, positions 1 and 20).
+  constexpr int P = platform::spooler::DMORIENT_PORTRAIT, L = platform::spooler::DMORIENT_LANDSCAPE;
+  const Case cases[] = {
+      {"the page", P, Target::Page, {}, false, 0, 0, 0, 50, 50},
+      {"the grey ground", P, Target::Ground, {}, false, 1000, 100, 400, 40, 10},
+      {"horizontal trough after the thumb", P, Target::HorizontalBar, QStyle::SC_ScrollBarAddPage, true, 1000, -100, 400, 60, 10},
+      {"horizontal trough before the thumb", P, Target::HorizontalBar, QStyle::SC_ScrollBarSubPage, false, 1000, 300, 400, 20, 10},
+      {"horizontal thumb", P, Target::HorizontalBar, QStyle::SC_ScrollBarSlider, false, 1000, 100, 400, 40, 10},
+      {"horizontal right arrow", P, Target::HorizontalBar, QStyle::SC_ScrollBarAddLine, false, 1000, 90, 400, 41, 10},
+      {"horizontal left arrow", P, Target::HorizontalBar, QStyle::SC_ScrollBarSubLine, false, 1000, 110, 400, 39, 10},
+      {"vertical trough after the thumb", L, Target::VerticalBar, QStyle::SC_ScrollBarAddPage, true, 1000, 500, 100, 1, 40},
+      {"vertical thumb", L, Target::VerticalBar, QStyle::SC_ScrollBarSlider, false, 1000, 500, 300, 1, 20},
+      {"vertical down arrow", L, Target::VerticalBar, QStyle::SC_ScrollBarAddLine, false, 1000, 500, 290, 1, 21},
+      {"vertical up arrow", L, Target::VerticalBar, QStyle::SC_ScrollBarSubLine, false, 1000, 500, 310, 1, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recordJob(1, labelSheet, c.orientation);
+    inPreview([&] {
+      const int wholeWidth = state().X2 - state().X1;
+      static_cast<QToolButton*>(button("b5"))->click();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return state().X2 - state().X1 > wholeWidth; }));
+      QWidget* target = pageArea();
+      QPoint at;
+      if (c.target == Target::Page) {
+        at = QPoint((std::max(state().X1, 0) + std::min(state().X2, target->width())) / 2, target->height() / 2);
+      } else if (c.target == Target::Ground) {
+        at = QPoint(state().X1 - 20, target->height() / 2);
+      } else {
+        QScrollBar* b = bar(c.target == Target::HorizontalBar ? tk::SB_HORZ : tk::SB_VERT);
+        const QRect part = partOf(b, c.part);
+        ASSERT_FALSE(part.isEmpty());
+        at = part.center();
+        // Where a user presses on the trough: beside the thumb, not at the
+        // middle of a long trough (a style may let a page step stop there).
+        if (c.part == QStyle::SC_ScrollBarAddPage || c.part == QStyle::SC_ScrollBarSubPage) {
+          const QRect thumb = partOf(b, QStyle::SC_ScrollBarSlider);
+          const int beside = c.afterThumb ? 5 : -5;
+          at = b->orientation() == Qt::Horizontal
+                   ? QPoint(c.afterThumb ? thumb.right() + beside : thumb.left() + beside, part.center().y())
+                   : QPoint(part.center().x(), c.afterThumb ? thumb.bottom() + beside : thumb.top() + beside);
+        }
+        // The zoomed page reaches under the bar's trough and thumb there.
+        const QPoint onArea = target->mapFrom(target->window(), b->mapTo(target->window(), at));
+        if (c.part == QStyle::SC_ScrollBarAddLine || c.part == QStyle::SC_ScrollBarSubLine) {
+          // an arrow, at the end of the bar
+        } else if (c.target == Target::HorizontalBar) {
+          ASSERT_TRUE(onArea.x() >= state().X1 && onArea.x() < state().X2 && onArea.y() < state().Y2)
+              << onArea.x() << ", " << onArea.y();
+        } else {
+          ASSERT_TRUE(onArea.y() >= state().Y1 && onArea.y() < state().Y2 && onArea.x() < state().X2)
+              << onArea.x() << ", " << onArea.y();
+        }
+        target = b;
+      }
+      // A press and a release where the pointer is, as a user's hand makes them.
+      QTest::mouseMove(target, at);
+      QTest::qWait(20);
+      QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+      QTest::qWait(30);
+      EXPECT_EQ(state().zoom, c.zoom);
+      EXPECT_EQ(zoomButtonPressed(), c.zoom != 0);
+      EXPECT_EQ(state().x_offset, c.x_offset);
+      EXPECT_EQ(state().y_offset, c.y_offset);
+      EXPECT_EQ(tk::GetScrollPos(area(), tk::SB_HORZ), c.horizontal);
+      EXPECT_EQ(tk::GetScrollPos(area(), tk::SB_VERT), c.vertical);
+      EXPECT_EQ(tk::IsScrollBarEnabled(area(), tk::SB_HORZ), c.zoom != 0);
+    });
+    platform::gdi::DeleteDC(job().printer_dc);
+    job().printer_dc = 0;
+  }
+}
+
+TEST_F(PageArea, TheThumbPressedWhereThePageReachesUnderItCanBeDragged) {
+  recordJob(1, labelSheet);
+  inPreview([&] {
+    static_cast<QToolButton*>(button("b5"))->click();  // horizontal position 40
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().X2 - state().X1 == 1021; }));
+    QScrollBar* horizontal = bar(tk::SB_HORZ);
+    const QRect thumb = partOf(horizontal, QStyle::SC_ScrollBarSlider);
+    QTest::mouseMove(horizontal, thumb.center());
+    QTest::qWait(20);
+    QTest::mousePress(horizontal, Qt::LeftButton, Qt::NoModifier, thumb.center());
+    QTest::mouseMove(horizontal, QPoint(horizontal->width() - 2, thumb.center().y()));
+    QTest::mouseRelease(horizontal, Qt::LeftButton, Qt::NoModifier, QPoint(horizontal->width() - 2, thumb.center().y()));
+    QTest::qWait(30);
+    EXPECT_EQ(state().zoom, 1000);
+    EXPECT_EQ(horizontal->value(), 100);
+    EXPECT_EQ(state().x_offset, -500);
+    EXPECT_EQ(state().y_offset, 400);
+  });
+}
+
 TEST_F(PageArea, TheWheelMovesByPagesOrToAnEndWhenThePageAreaHasTheFocus) {
   recordJob(1, labelSheet);
   inPreview([&] {

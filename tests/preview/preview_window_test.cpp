@@ -3,6 +3,7 @@
 // dialog, closing in each of the four ways, and what is restored after.
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
@@ -10,6 +11,8 @@
 #include <fstream>
 
 #include "preview_testing.h"
+#include "print/texts.h"
+#include "readers.h"
 #include "toolkit/widgets.h"
 
 namespace {
@@ -227,6 +230,62 @@ TEST_F(PreviewWindow, ASecondPreviewRequestLeavesTheOpenOneAsItIs) {
     EXPECT_EQ(state().current_page, 2);
     EXPECT_TRUE(window->isVisible());
   });
+}
+
+TEST_F(PreviewWindow, ASecondJobWhileThePreviewIsOpenLeavesItWithItsOwnJob) {
+  recordJob(1, labelSheet);
+  const std::string shownPage = pageFileOf(1);
+  const std::optional<std::string> shownStamp = job().job_stamp;
+  const platform::gdi::Handle shownPrinter = job().printer_dc;
+  std::vector<std::string> refusedPages;
+  inPreview([&] {
+    // IMPRIME again, from the main window that the preview leaves enabled:
+    // a job of three pages, whose preview call returns at once.
+    recordJob(3, labelSheet);
+    for (int page = 1; page <= 3; ++page) refusedPages.push_back(pageFileOf(page));
+    ASSERT_TRUE(fs::exists(refusedPages[2]));
+    print::ENDPRINTDOC();
+    for (const std::string& page : refusedPages) EXPECT_FALSE(fs::exists(page)) << "nothing will show " << page;
+    EXPECT_TRUE(fs::exists(shownPage));
+    EXPECT_EQ(job().job_stamp, shownStamp);
+    EXPECT_EQ(job().printer_dc, shownPrinter);
+    EXPECT_EQ(job().page_count, 1);
+    EXPECT_EQ(job().print_messages, print::printMessagesFor("ES"));
+
+    // Its texts and its page.
+    ASSERT_TRUE(waitActive(previewWindow()));
+    QTest::keyClick(previewWindow(), Qt::Key_Home);
+    EXPECT_TRUE(QTest::qWaitFor([] {
+      return tk::GETPROPERTY(preview::kPreviewWindow, "Title").text() == "P\xE1gina [1/1]";
+    })) << tk::GETPROPERTY(preview::kPreviewWindow, "Title").text();
+
+    // Printing sends its one page.
+    QTest::keyClick(previewWindow(), Qt::Key_P, Qt::ControlModifier);
+    QWidget* dialog = tki::windowWidget(preview::kPrintDialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
+    static_cast<QPushButton*>(control(preview::kPrintDialog, "Ok"))->click();
+    ASSERT_TRUE(cupsd.waitForJobs());
+    const std::vector<std::string> printed = cupsd.printedFiles();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(barcode_testing::runProgram("pdfinfo", {printed[0]}).out.find("Pages:           1\n"),
+              std::string::npos);
+
+    // Saving writes its one page.
+    services.saveAnswers.push_back(services.temp + "sheet.png");
+    pvi::TK_PRINTER_SAVEPAGES();
+    EXPECT_TRUE(fs::exists(services.temp + "sheet_0001.PNG"));
+    EXPECT_FALSE(fs::exists(services.temp + "sheet_0002.PNG"));
+
+    // Closing deletes its page.
+    ASSERT_TRUE(waitActive(previewWindow()));
+    QTest::keyClick(previewWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(tk::ISWINDOWDEFINED(preview::kPreviewWindow));
+  });
+  EXPECT_FALSE(fs::exists(shownPage));
+  for (const auto& entry : fs::directory_iterator(services.temp)) {
+    EXPECT_EQ(entry.path().filename().string().find(print::kPageFileInfix), std::string::npos) << entry.path();
+  }
+  EXPECT_EQ(job().current_dc, shownPrinter);
 }
 
 TEST_F(PreviewWindow, TheGoToPageDialogKeepsItsValueAndOkAndEnterDifferInTheFocus) {

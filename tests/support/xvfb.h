@@ -1,7 +1,9 @@
 #pragma once
 // A private X server (Xvfb) on a display of its own, 1920 x 1080 x 24, for
 // running the real program in real windows: a connection to it, the
-// top-level windows by title, and what the screen shows.
+// top-level windows by title, what the screen shows, and optionally a
+// window manager (openbox) that frames the windows and takes Alt+F4, as
+// on a user's desktop.
 
 // Qt first: Xlib's macros (Status, None, ...) would break its headers.
 #include <QImage>
@@ -52,6 +54,10 @@ class Xvfb {
     }
   }
   ~Xvfb() {
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
     if (connection_) XCloseDisplay(connection_);
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
@@ -62,6 +68,32 @@ class Xvfb {
   Xvfb& operator=(const Xvfb&) = delete;
 
   const std::string& display() const { return display_; }
+
+  // Starts openbox on the display; true once it manages the screen (it
+  // has set its check window on the root window).
+  bool startWindowManager() {
+    if (!connection_ || manager_ > 0) return false;
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const Atom check = XInternAtom(connection_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      Atom type;
+      int format;
+      unsigned long items = 0, after;
+      unsigned char* value = nullptr;
+      if (XGetWindowProperty(connection_, DefaultRootWindow(connection_), check, 0, 1, False, XA_WINDOW, &type,
+                             &format, &items, &after, &value) == Success && value) {
+        XFree(value);
+        if (items == 1) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   Display* connection() const { return connection_; }
 
   // A viewable top-level window whose title (UTF-8) is exactly title.
@@ -69,27 +101,7 @@ class Xvfb {
     if (!connection_) return std::nullopt;
     Atom netName = XInternAtom(connection_, "_NET_WM_NAME", False);
     Atom utf8 = XInternAtom(connection_, "UTF8_STRING", False);
-    Window root = DefaultRootWindow(connection_), parent, *children = nullptr;
-    unsigned int count = 0;
-    std::optional<Window> found;
-    if (!XQueryTree(connection_, root, &root, &parent, &children, &count)) return std::nullopt;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-      Atom type;
-      int format;
-      unsigned long items, after;
-      unsigned char* name = nullptr;
-      if (XGetWindowProperty(connection_, children[i], netName, 0, 256, False, utf8, &type, &format, &items,
-                             &after, &name) == Success && name) {
-        XWindowAttributes attributes;
-        if (title == reinterpret_cast<char*>(name) && XGetWindowAttributes(connection_, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-        XFree(name);
-      }
-    }
-    if (children) XFree(children);
-    return found;
+    return viewableWindowUnder(DefaultRootWindow(connection_), title, netName, utf8, 3);
   }
 
   // What the screen shows in a rectangle of the root window.
@@ -111,7 +123,38 @@ class Xvfb {
   }
 
  private:
+  // Under a window manager a program's window lies inside the manager's
+  // frame, so the search goes a few levels down.
+  std::optional<Window> viewableWindowUnder(Window under, const std::string& title, Atom netName, Atom utf8,
+                                           int depth) const {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    std::optional<Window> found;
+    if (!XQueryTree(connection_, under, &root, &parent, &children, &count)) return std::nullopt;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      Atom type;
+      int format;
+      unsigned long items, after;
+      unsigned char* name = nullptr;
+      if (XGetWindowProperty(connection_, children[i], netName, 0, 256, False, utf8, &type, &format, &items,
+                             &after, &name) == Success && name) {
+        XWindowAttributes attributes;
+        if (title == reinterpret_cast<char*>(name) && XGetWindowAttributes(connection_, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+        XFree(name);
+      }
+    }
+    for (unsigned int i = 0; i < count && !found && depth > 1; ++i) {
+      found = viewableWindowUnder(children[i], title, netName, utf8, depth - 1);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
   pid_t pid_ = -1;
+  pid_t manager_ = -1;
   std::string display_;
   Display* connection_ = nullptr;
 };

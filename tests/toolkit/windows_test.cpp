@@ -81,6 +81,19 @@ TEST_F(Windows, OuterSizeAndCentringOnTheWholeScreen) {
   EXPECT_EQ(tk::GETPROPERTY("Main_W", "Title").text(), "Main");
 }
 
+TEST_F(Windows, CentringTakesTheAvailableAreaOfThePrimaryScreenWhereverItLies) {
+  // A primary screen right of another, less a panel along its top.
+  services.screen.width = 1000;
+  services.screen.height = 700;
+  services.screen.workLeft = 1280;
+  services.screen.workTop = 24;
+  services.screen.workWidth = 1000;
+  services.screen.workHeight = 676;
+  defineMain([] { tk::DOMETHOD("Main_W", "Center"); });
+  show({"Main_W"});
+  EXPECT_EQ(tki::windowWidget("Main_W")->frameGeometry(), QRect(1280 + 300, 24 + 238, 400, 200));
+}
+
 TEST_F(Windows, ActivationRunsInitAsTheWindowsEventAndFocusesTheFirstTabStop) {
   std::string seen;
   defineMain([&] { seen = tk::event_window(); });

@@ -60,6 +60,11 @@ class MachineServices final : public Services {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       m.width = screen->geometry().width();
       m.height = screen->geometry().height();
+      const QRect work = screen->availableGeometry();
+      m.workLeft = work.x();
+      m.workTop = work.y();
+      m.workWidth = work.width();
+      m.workHeight = work.height();
     }
     if (haveWidgets()) {
       QStyle* style = QApplication::style();

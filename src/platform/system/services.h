@@ -31,6 +31,13 @@ struct ScreenMetrics {
   int captionHeight = 0;   // SM_CYCAPTION
   int frameHeight = 0;     // SM_CYFRAME
   int hScrollHeight = 0;   // SM_CYHSCROLL
+  // Where windows are centred: the primary screen's available area in
+  // desktop coordinates (it need not start at 0, 0). Empty: the whole
+  // screen, width x height at 0, 0.
+  int workLeft = 0;
+  int workTop = 0;
+  int workWidth = 0;
+  int workHeight = 0;
 };
 
 struct LocalTime {
