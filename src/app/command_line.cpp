@@ -254,8 +254,7 @@ void deliver(const CommandLine& command, const platform::StandardErrorServices& 
       const std::string pdf = preview::savedFiles(platform::text::fromFileName(command.file), 1).front();
       const std::string failure = pvi::printPagesToFile(pdf);
       if (!failure.empty()) {
-        report("cannot write " + platform::text::toFileName(pdf) + ": " +
-               platform::text::toQString(failure).toStdString());
+        report("PDF document cannot be saved: " + platform::text::toQString(pdf + " | " + failure).toStdString());
         delivery.deliveryReported = true;
       }
     } else {
