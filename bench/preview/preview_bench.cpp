@@ -2,7 +2,9 @@
 // queue: one paint of the page area (whole page and zoomed in), the first
 // showing of the thumbnails for 1, 10 and 100 pages (wait window included),
 // printing 10 pages from the dialog's OK to the job completed in the
-// scheduler, and saving 1 and 10 label pages as PDF and as PNG.
+// scheduler (with the bytes sent per page), printing 1 and 10 pages to a
+// PDF file as labelsheet --pdf does, and saving 1 and 10 label pages as PDF
+// and as PNG.
 //
 // Each case runs inside the preview's own event loop, as the user's clicks
 // do; the time is measured around the user's action only (manual time).
@@ -140,9 +142,32 @@ void BM_PrintTenPages(benchmark::State& state) {
       if (!services->boxes.empty()) state.SkipWithError("the pages were not printed");
     }
   });
-  for (const std::string& file : cupsd->printedFiles()) fs::remove(file);
+  // What one page costs the spooler: the document's bytes over its pages.
+  const std::vector<std::string> printed = cupsd->printedFiles();
+  if (!printed.empty()) state.counters["bytes_per_page"] = static_cast<double>(fs::file_size(printed.back())) / 10;
+  for (const std::string& file : printed) fs::remove(file);
 }
 BENCHMARK(BM_PrintTenPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The sheet printed with a file as the printer's output (labelsheet --pdf):
+// the pages played onto the printer's context, the PDF made and written.
+void BM_PrintToFile(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  const std::string target = services->temp + "printed.PDF";
+  recordLabelPages(pages);
+  inPreview([&] {
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      const std::string failure = pvi::printPagesToFile(target);
+      state.SetIterationTime(secondsSince(start));
+      if (!failure.empty()) state.SkipWithError(failure.c_str());
+    }
+  });
+  state.counters["pdf_bytes"] = static_cast<double>(fs::file_size(target));
+  state.counters["pages"] = pages;
+  fs::remove(target);
+}
+BENCHMARK(BM_PrintToFile)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SavePages(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));

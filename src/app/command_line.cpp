@@ -256,10 +256,18 @@ void deliver(const CommandLine& command, const platform::StandardErrorServices& 
       pvi::TK_PRINTER_PRINTPAGES();
       tk::SETPROPERTY(preview::kPrintDialog, "Spinner_3", "Value", 1);
       pvi::TK_PRINTER_PRINTPAGESDO();
+    } else if (command.action == Action::Pdf) {
+      // The document the printer would get, with the file as its output.
+      const std::string pdf = preview::savedFiles(platform::text::fromFileName(command.file), 1).front();
+      const std::string failure = pvi::printPagesToFile(pdf);
+      if (!failure.empty()) {
+        report("PDF document cannot be saved: " + platform::text::toQString(pdf + " | " + failure).toStdString());
+        delivery.deliveryReported = true;
+      }
     } else {
       pvi::TK_PRINTER_SAVEPAGES(true);
     }
-    delivery.deliveryReported = services.boxesShown() != 0;
+    delivery.deliveryReported = delivery.deliveryReported || services.boxesShown() != 0;
   }
   pvi::TK_PRINTER_PREVIEWCLOSE();
 }

@@ -90,6 +90,11 @@ void followPageShown();
 void TK_PRINTER_PRINTPAGES();
 void TK_PRINTER_PRINTPAGESDO();
 void TK_PRINTER_PRINTPAGE(toolkit::DeviceHandle dc, const std::string& file);
+// Prints every recorded page once, in order, on the job's printer with the
+// PDF file named (Windows-1252) as its output instead of the printer: the
+// document the printer would get, replacing the file whole. "" when done,
+// else why not.
+std::string printPagesToFile(const std::string& file);
 
 // ---- saving and clean-up -------------------------------------------------------
 void TK_PRINTER_SAVEPAGES(std::optional<bool> silent = std::nullopt);

@@ -8,6 +8,7 @@
 #include "platform/emf/emf.h"
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
+#include "platform/text/cp1252.h"
 #include "preview/common.h"
 #include "preview/preview.h"
 #include "print/job.h"
@@ -156,6 +157,20 @@ void TK_PRINTER_PRINTPAGE(toolkit::DeviceHandle dc, const std::string& file) {
   print::internal::TK_PRINTER_STARTPAGE(dc);
   if (page) emf::PlayEnhMetaFile(dc, page.get(), printable);
   print::internal::TK_PRINTER_ENDPAGE(dc);
+}
+
+std::string printPagesToFile(const std::string& file) {
+  const toolkit::PrintJobState& j = job();
+  const auto failure = [] {
+    const std::string reason = platform::spooler::documentError();
+    return reason.empty() ? std::string("the printer cannot make the document") : reason;
+  };
+  if (platform::spooler::StartDocW(j.printer_dc, j.job_name.value_or(""), platform::text::toFileName(file)) <= 0) {
+    return failure();
+  }
+  for (int page = 1; page <= pageCount(); ++page) TK_PRINTER_PRINTPAGE(j.printer_dc, pageFile(page));
+  if (platform::spooler::EndDoc(j.printer_dc) <= 0) return failure();
+  return {};
 }
 
 }  // namespace preview::internal

@@ -13,7 +13,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -326,8 +328,12 @@ TEST_F(Command, PdfHoldsFourteenLabelsOfTheCodeWithTheDescriptionInPlaceOfAnEarl
 
   const auto info = barcode_testing::runProgram("pdfinfo", {folder + "labels.PDF"});
   EXPECT_THAT(info.out, HasSubstr("Pages:           1"));
-  ASSERT_EQ(barcode_testing::runProgram("pdftoppm", {"-r", "300", "-png", "-singlefile",
-                                                     folder + "labels.PDF", services.temp + "page"})
+  // The whole A4 sheet, as the printer gets it: the printable area (at 300
+  // dpi) 3.5 mm and 5 mm from its corner.
+  EXPECT_THAT(info.out, HasSubstr("595 x 842 pts (A4)"));
+  ASSERT_EQ(barcode_testing::runProgram("pdftoppm", {"-r", "300", "-png", "-singlefile", "-x", "41", "-y", "59",
+                                                     "-W", "2398", "-H", "3390", folder + "labels.PDF",
+                                                     services.temp + "page"})
                 .status,
             0);
   const QImage page(QString::fromStdString(services.temp + "page.png"));
@@ -335,6 +341,63 @@ TEST_F(Command, PdfHoldsFourteenLabelsOfTheCodeWithTheDescriptionInPlaceOfAnEarl
   const Labels read = readLabels(page, services.temp);
   EXPECT_EQ(read.barcodes, 14);
   EXPECT_EQ(read.descriptions, 14);
+}
+
+TEST_F(Command, PdfIsTheDocumentThePrinterGetsWithItsTextFontAndOnePicture) {
+  const Outcome r = run(sheetOf({"--pdf", "sheet"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "sheet.PDF\n");
+  const std::string pdf = folder + "sheet.PDF";
+  // The descriptions as text, in a subset of their font named as one.
+  const auto text = barcode_testing::runProgram("pdftotext", {pdf, "-"});
+  std::size_t descriptions = 0;
+  for (std::size_t at = text.out.find(kDescription); at != std::string::npos;
+       at = text.out.find(kDescription, at + 1)) {
+    ++descriptions;
+  }
+  EXPECT_EQ(descriptions, 14u) << text.out;
+  const auto fonts = barcode_testing::runProgram("pdffonts", {pdf});
+  EXPECT_THAT(fonts.out, testing::ContainsRegex("[A-Z]{6}\\+WineTahomaBold +CID TrueType +Identity-H +yes +yes +yes"))
+      << fonts.out;
+  // The barcode picture once, at its own size, as the PNG the job wrote.
+  const QImage own(QString::fromStdString(folder + "BarCode.png"));
+  const auto images = barcode_testing::runProgram("pdfimages", {"-list", pdf});
+  std::istringstream lines(images.out);
+  std::set<std::string> objects;
+  int drawn = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+    if (row.size() < 11 || row[0] != "1") continue;
+    ++drawn;
+    objects.insert(row[10]);
+    EXPECT_EQ(row[3] + "x" + row[4], std::to_string(own.width()) + "x" + std::to_string(own.height()));
+    EXPECT_EQ(row[8], "image") << "not JPEG";
+    EXPECT_EQ(row[9], "no") << "not interpolated";
+  }
+  EXPECT_EQ(drawn, 14);
+  EXPECT_EQ(objects.size(), 1u);
+  EXPECT_EQ(barcode_testing::runProgram("qpdf", {"--check", pdf}).status, 0);
+  // The frame where the printer puts it on the sheet, at 600 dpi: the top
+  // line 20 mm from the top edge, the left one 10 mm from the left edge.
+  ASSERT_EQ(barcode_testing::runProgram("pdftoppm", {"-r", "600", "-gray", "-png", "-singlefile", "-x", "0", "-y",
+                                                     "0", "-W", "600", "-H", "600", pdf, services.temp + "corner"})
+                .status,
+            0);
+  const QImage corner(QString::fromStdString(services.temp + "corner.png"));
+  ASSERT_FALSE(corner.isNull());
+  const auto lineCentre = [&](bool horizontal) {
+    int first = -1, last = -1;
+    for (int at = 0; at < 600; ++at) {
+      if (qGray(horizontal ? corner.pixel(400, at) : corner.pixel(at, 550)) < 128) {
+        if (first < 0) first = at;
+        last = at;
+      }
+    }
+    return (first + last + 1) / 2.0;
+  };
+  EXPECT_NEAR(lineCentre(true), 20 * 600 / 25.4, 1.6);
+  EXPECT_NEAR(lineCentre(false), 10 * 600 / 25.4, 1.6);
 }
 
 TEST_F(Command, PictureFormatsAreChosenAndNamedAsThePreviewSavesThem) {

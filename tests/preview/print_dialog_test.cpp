@@ -16,7 +16,9 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "barcode/pictures.h"
 #include "print/primitives.h"
@@ -276,6 +278,126 @@ TEST_F(PrintDialog, ThePrintedSheetHasItsLinesInPlaceAndFourteenReadableLabels) 
     }
   }
   EXPECT_EQ(read, 14);
+}
+
+// The words of each line of a reader's listing, below its two heading lines.
+std::vector<std::vector<std::string>> listing(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  int skipped = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (skipped < 2) {
+      ++skipped;
+      continue;
+    }
+    std::istringstream words(line);
+    rows.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+  }
+  return rows;
+}
+
+// A printed page of the label sheet rendered by poppler at dpi: every frame
+// line where the printer's dots put it, fourteen labels that read the code,
+// and bars of pure black and white.
+void expectLabelSheet(const std::string& pdf, int page, int dpi, const std::string& scratch) {
+  SCOPED_TRACE("page " + std::to_string(page) + " at " + std::to_string(dpi) + " dpi");
+  const std::string raster = scratch + "sheet" + std::to_string(dpi);
+  run("pdftoppm", {"-r", std::to_string(dpi), "-gray", "-png", "-singlefile", "-f", std::to_string(page), "-l",
+                   std::to_string(page), pdf, raster});
+  QImageReader::setAllocationLimit(1024);
+  const QImage sheet(QString::fromStdString(raster + ".png"));
+  ASSERT_FALSE(sheet.isNull());
+  const auto px = [&](double mm) { return mm * dpi / 25.4; };
+  const auto ink = [&](int x, int y) { return qGray(sheet.pixel(x, y)) < 128; };
+  const auto centre = [&](double mm, int across, bool horizontal) {
+    int first = -1, last = -1;
+    for (int at = static_cast<int>(px(mm)) - 20; at <= static_cast<int>(px(mm)) + 20; ++at) {
+      if (horizontal ? ink(across, at) : ink(at, across)) {
+        if (first < 0) first = at;
+        last = at;
+      }
+    }
+    return first < 0 ? std::nan("") : (first + last + 1) / 2.0;
+  };
+  // Places truncated to whole thousandths of an inch, then to the printer's
+  // dots: up to 1.6 dots of 600 dpi before the exact place, and one more
+  // pixel of the rendering.
+  const double dots = 1.6 * dpi / 600 + (dpi == 600 ? 0 : 1);
+  for (int row = 0; row <= 7; ++row) {
+    const double mm = row == 0 ? 20 : 55 + 35 * (row - 1);
+    for (double col : {12.0, 150.0}) {
+      EXPECT_NEAR(centre(mm, static_cast<int>(px(col)), true), px(mm), dots) << "line " << row << " at " << col;
+    }
+  }
+  for (double mm : {10.0, 105.0, 200.0}) {
+    for (double row : {22.0, 262.0}) {
+      EXPECT_NEAR(centre(mm, static_cast<int>(px(row)), false), px(mm), dots) << mm << " mm at " << row;
+    }
+  }
+  int read = 0;
+  long grey = 0;
+  for (int k = 0; k < 7; ++k) {
+    for (double col : {15.0, 110.0}) {
+      const QRect label(static_cast<int>(px(col)), static_cast<int>(px(30 + 35 * k)), static_cast<int>(px(80)),
+                        static_cast<int>(px(20 * 0.7)));
+      const QImage bars = sheet.copy(label);
+      read += barcode_testing::readWithZxing(barcode_testing::padWithWhite(bars, 40), "Code39") == "AB-123";
+      for (int y = 0; y < bars.height(); ++y)
+        for (int x = 0; x < bars.width(); ++x) grey += qGray(bars.pixel(x, y)) % 255 != 0;
+    }
+  }
+  EXPECT_EQ(read, 14);
+  EXPECT_EQ(grey, 0) << "the bars are pure black and white";
+}
+
+TEST_F(PrintDialog, ATenPageJobReachesThePrinterWholeAsTextLinesAndOnePicture) {
+  const std::string picture = services.temp + "BarCode.png";
+  barcode::TK_CREATEBARCODE("AB-123", "CODE39", 1, 80, true, picture, barcode::Color{0, 0, 0},
+                            barcode::Color{255, 255, 255}, false, false, false);
+  const QImage own(QString::fromStdString(picture));
+  recordJob(10, [&](int page, platform::gdi::Handle dc) {
+    testing_support::drawLabelSheet(dc, picture);
+    print::internal::TK_PRINTER_H_PRINT({.dc = dc, .row = 270, .col = 30, .font_name = "Arial", .font_size = 10,
+                                         .text = "Page " + std::to_string(page), .use_font_name = true,
+                                         .use_font_size = true});
+  });
+  inPreview([&] {
+    openDialog();
+    in<QPushButton>("Ok")->click();
+  });
+  EXPECT_TRUE(services.boxes.empty());
+  const std::vector<std::string> printed = printedSince(0);
+  ASSERT_EQ(printed.size(), 1u) << "one document";
+  const std::string& pdf = printed[0];
+  EXPECT_EQ(printedPages(pdf), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_THAT(run("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}), testing::HasSubstr("Caja de tornillos M4"))
+      << "the descriptions are text";
+
+  // The barcode picture: one image for the 140 labels, at its own size,
+  // not JPEG, not interpolated.
+  const auto images = listing(run("pdfimages", {"-list", pdf}));
+  ASSERT_EQ(images.size(), 140u);
+  for (const auto& image : images) {
+    ASSERT_GE(image.size(), 11u);
+    EXPECT_EQ(image[3] + "x" + image[4], std::to_string(own.width()) + "x" + std::to_string(own.height()));
+    EXPECT_EQ(image[8], "image") << "not JPEG";
+    EXPECT_EQ(image[9], "no") << "not interpolated";
+    EXPECT_EQ(image[10], images[0][10]) << "one image";
+  }
+  // The fonts: embedded subsets, named as subsets.
+  const auto fonts = listing(run("pdffonts", {pdf}));
+  ASSERT_FALSE(fonts.empty());
+  for (const auto& font : fonts) {
+    ASSERT_GE(font.size(), 7u);
+    EXPECT_THAT(font[0], testing::MatchesRegex("[A-Z]{6}\\+.+"));
+    EXPECT_EQ(font[font.size() - 5], "yes") << font[0] << " embedded";
+    EXPECT_EQ(font[font.size() - 4], "yes") << font[0] << " a subset";
+  }
+  EXPECT_EQ(barcode_testing::runProgram("qpdf", {"--check", pdf}).status, 0);
+
+  expectLabelSheet(pdf, 1, 600, services.temp);
+  expectLabelSheet(pdf, 10, 600, services.temp);
+  expectLabelSheet(pdf, 1, 300, services.temp);
 }
 
 TEST_F(PrintDialog, AGoneSchedulerIsReportedAndThePreviewKeepsItsPages) {

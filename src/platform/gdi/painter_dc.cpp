@@ -612,11 +612,8 @@ bool PainterDC::blit(const Rect& box, const QImage& picture, const Rect& source,
     QSize size(static_cast<int>(std::lround(mapped.right())) - topLeft.x(),
                static_cast<int>(std::lround(mapped.bottom())) - topLeft.y());
     if (size.isEmpty()) return true;
-    QImage scaled = part.size() == size ? part
-                    : halftone          ? halftoneScaled(part, size)
-                                        : part.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     p->resetTransform();
-    p->drawImage(topLeft, scaled);
+    drawPicture(*p, QRect(topLeft, size), part, halftone);
   } else {
     if (halftone) {
       // Turned or sheared: the axes that shrink on the device are averaged
@@ -630,6 +627,19 @@ bool PainterDC::blit(const Rect& box, const QImage& picture, const Rect& source,
     p->drawImage(target, part);
   }
   return true;
+}
+
+void PainterDC::drawPicture(QPainter& painter, const QRect& box, const QImage& picture, bool halftone) {
+  const QImage scaled = picture.size() == box.size() ? picture
+                        : halftone ? halftoneScaled(picture, box.size())
+                                   : picture.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  painter.drawImage(box.topLeft(), scaled);
+}
+
+QImage PainterDC::shrunkTo(const QImage& picture, QSize most, bool halftone) {
+  const QSize size = picture.size().boundedTo(most);
+  if (size == picture.size()) return picture;
+  return picture.scaled(size, Qt::IgnoreAspectRatio, halftone ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 bool PainterDC::stretchBlt(const Rect& box, const QImage& picture, const Rect& source,

@@ -81,6 +81,15 @@ class PainterDC : public DeviceContext {
   // contexts switching bitmaps).
   bool retarget(QPaintDevice* device);
 
+  // Draws a picture (already cut from its bitmap, mirrored and keyed) onto
+  // box, in the painter's device pixels with no transform. A raster device
+  // gets it scaled to its own pixels here; a device that scales pictures
+  // itself (a PDF page) may keep the picture's pixels instead.
+  virtual void drawPicture(QPainter& painter, const QRect& box, const QImage& picture, bool halftone);
+  // The picture made no larger than most along either axis: averaged where
+  // halftone, else nearest pixels; axes that fit stay as they are.
+  static QImage shrunkTo(const QImage& picture, QSize most, bool halftone);
+
  private:
   struct State {
     LogFont font = systemFont();

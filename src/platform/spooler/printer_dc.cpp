@@ -9,9 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/files/files.h"
+#include "platform/spooler/font_subsets.h"
 #include "platform/spooler/spool_job.h"
 #include "platform/spooler/spooler.h"
 #include "platform/system/services.h"
@@ -37,30 +41,96 @@ files::Result createTemporaryPdf(files::File& file, std::string& path) {
   return files::Result::failure(EEXIST);
 }
 
-// The document's file as the device that the PDF writer writes to. Once a
-// write has failed every later one fails too, and finish() reports it.
-class DocumentFile final : public QIODevice {
+// The document as the PDF writer writes it, kept until it is finished: its
+// fonts are named as subsets only once the whole document is known.
+class DocumentBuffer final : public QIODevice {
  public:
-  explicit DocumentFile(files::File file) : file_(std::move(file)) { open(QIODevice::WriteOnly); }
+  DocumentBuffer() { open(QIODevice::WriteOnly); }
 
-  // Closes the file: the first failed write, or the close's own result.
-  files::Result finish() {
+  // The finished document, its font subsets tagged.
+  std::string finish() {
     QIODevice::close();
-    const files::Result closed = file_.close();
-    return failed_.ok() ? closed : failed_;
+    return tagFontSubsets(std::move(bytes_));
   }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 size) override {
-    if (failed_.ok()) failed_ = file_.write(data, static_cast<std::size_t>(size));
-    return failed_.ok() ? size : -1;
+    bytes_.append(data, static_cast<std::size_t>(size));
+    return size;
   }
 
  private:
-  files::File file_;
-  files::Result failed_;
+  std::string bytes_;
 };
+
+// Writes the whole document into the temporary file; closes it.
+files::Result writeWhole(files::File& file, const std::string& bytes) {
+  const files::Result written = file.write(bytes.data(), bytes.size());
+  const files::Result closed = file.close();
+  return written.ok() ? closed : written;
+}
+
+// A picture as the PDF page keeps it: black-and-white pictures as one bit
+// per pixel (black 0, white 1: the writer keeps such an image as it is),
+// others in 32 bits, opaque or with their transparency.
+QImage forThePage(const QImage& picture) {
+  const QImage rgb = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                       : QImage::Format_RGB32);
+  const int width = rgb.width(), height = rgb.height();
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (line[x] != 0xFF000000u && line[x] != 0xFFFFFFFFu) return rgb;
+    }
+  }
+  QImage bits(rgb.size(), QImage::Format_Mono);
+  if (bits.isNull()) return rgb;
+  bits.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  bits.fill(0);
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    uchar* out = bits.scanLine(y);
+    for (int x = 0; x < width; ++x) {
+      if (line[x] == 0xFFFFFFFFu) out[x >> 3] = static_cast<uchar>(out[x >> 3] | (0x80 >> (x & 7)));
+    }
+  }
+  return bits;
+}
+
+// A hash of a picture's pixels (the bytes of each row that hold pixels).
+std::size_t pixelHash(const QImage& image) {
+  std::size_t hash = std::hash<int>()(image.width()) ^ (std::hash<int>()(image.height()) << 1) ^
+                     (static_cast<std::size_t>(image.format()) << 2);
+  const auto rowBytes = static_cast<std::size_t>((image.width() * image.depth() + 7) / 8);
+  for (int y = 0; y < image.height(); ++y) {
+    const std::string_view row(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
+    hash = hash * 1099511628211ull ^ std::hash<std::string_view>()(row);
+  }
+  return hash;
+}
+
+}  // namespace
+
+// The pictures of a document by their pixels. A picture drawn again is the
+// same image to the PDF writer, which embeds each image it is given once.
+class PictureStore {
+ public:
+  const QImage& keep(const QImage& picture) {
+    const QImage page = forThePage(picture);
+    const std::size_t hash = pixelHash(page);
+    auto [first, last] = pictures_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == page) return it->second;
+    }
+    return pictures_.emplace(hash, page)->second;
+  }
+
+ private:
+  std::unordered_multimap<std::size_t, QImage> pictures_;
+};
+
+namespace {
 
 // The PDF page: the whole sheet, at the printer's resolution, no margins.
 QPageLayout sheetLayout(const gdi::DeviceCaps& caps) {
@@ -76,15 +146,19 @@ QPageLayout sheetLayout(const gdi::DeviceCaps& caps) {
 }  // namespace
 
 struct PrinterDC::Document {
-  std::unique_ptr<SpoolJob> job;
-  std::string path;
-  std::unique_ptr<DocumentFile> file;
+  std::unique_ptr<SpoolJob> job;  // none when printed to a file
+  std::string output;             // the file printed to, or ""
+  std::string path;               // the temporary PDF sent to the job
+  files::File file;
+  std::unique_ptr<DocumentBuffer> buffer = std::make_unique<DocumentBuffer>();
   std::unique_ptr<QPdfWriter> writer;
+  PictureStore pictures;
   int pages = 0;
 
   ~Document() {
     writer.reset();
-    file.reset();
+    buffer.reset();
+    file.close();
     if (!path.empty()) files::removeFile(path);
   }
 };
@@ -108,27 +182,40 @@ int PrinterDC::startDoc(const std::string& docName) {
   }
   setDocumentError("");
   auto document = std::make_unique<Document>();
-  files::File file;
-  const files::Result created = createTemporaryPdf(file, document->path);
+  const files::Result created = createTemporaryPdf(document->file, document->path);
   if (!created) {
     setDocumentError("the document could not be made: " + text::fromSystemText(created.reason()));
     return 0;
   }
-  document->file = std::make_unique<DocumentFile>(std::move(file));
   document->job = SpoolJob::create(target_, settings_, docName);
-  if (!document->job) return 0;
-
-  document->writer = std::make_unique<QPdfWriter>(document->file.get());
-  document->writer->setResolution(caps().logPixelsX);
-  document->writer->setCreator(QStringLiteral("labelsheet"));
-  document->writer->setTitle(text::toQString(docName));
-  if (!document->writer->setPageLayout(sheetLayout(caps()))) {
-    setDocumentError("the printer's paper cannot be laid out");
-    return 0;
-  }
-
+  if (!document->job || !openWriter(*document, docName)) return 0;
   document_ = std::move(document);
   return document_->job->id();
+}
+
+int PrinterDC::startDocToFile(const std::string& docName, const std::string& outputFile) {
+  if (document_) {
+    setDocumentError("a document is already open on this printer");
+    return 0;
+  }
+  setDocumentError("");
+  auto document = std::make_unique<Document>();
+  document->output = outputFile;
+  if (!openWriter(*document, docName)) return 0;
+  document_ = std::move(document);
+  return 1;
+}
+
+bool PrinterDC::openWriter(Document& document, const std::string& docName) {
+  document.writer = std::make_unique<QPdfWriter>(document.buffer.get());
+  document.writer->setResolution(caps().logPixelsX);
+  document.writer->setCreator(QStringLiteral("labelsheet"));
+  document.writer->setTitle(text::toQString(docName));
+  if (!document.writer->setPageLayout(sheetLayout(caps()))) {
+    setDocumentError("the printer's paper cannot be laid out");
+    return false;
+  }
+  return true;
 }
 
 int PrinterDC::startPage() {
@@ -152,16 +239,20 @@ int PrinterDC::endDoc() {
   std::unique_ptr<Document> document = std::move(document_);
   if (document->pages == 0) {
     // Nothing was drawn: there is nothing to print.
-    document->job->cancel();
+    if (document->job) document->job->cancel();
     return 1;
   }
   retarget(nullptr);  // ending the painter completes the PDF
   document->writer.reset();
+  const std::string pdf = document->buffer->finish();
   // A document that did not reach its file whole is not printed.
-  if (const files::Result finished = document->file->finish(); !finished) {
-    setDocumentError("the document could not be written: " + text::fromSystemText(finished.reason()));
+  const files::Result written = document->job ? writeWhole(document->file, pdf)
+                                              : files::replaceFile(document->output, pdf);
+  if (!written) {
+    setDocumentError("the document could not be written: " + text::fromSystemText(written.reason()));
     return 0;
   }
+  if (!document->job) return 1;
   return document->job->send(document->path) ? 1 : 0;
 }
 
@@ -197,6 +288,16 @@ bool PrinterDC::stretchBlt(const gdi::Rect& box, const QImage& picture, const gd
 bool PrinterDC::transparentBlt(const gdi::Rect& box, const QImage& picture, const gdi::Rect& source,
                                gdi::ColorRef transparent) {
   return pageOpen_ && PainterDC::transparentBlt(box, picture, source, transparent);
+}
+
+void PrinterDC::drawPicture(QPainter& painter, const QRect& box, const QImage& picture, bool halftone) {
+  if (!document_) return;
+  // Only what shrinks is scaled here (averaged for HALFTONE); the rest the
+  // printer enlarges, pixel by pixel.
+  const QImage& kept = document_->pictures.keep(shrunkTo(picture, box.size(), halftone));
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
+  painter.drawImage(QRectF(box), kept);
 }
 
 int PrinterDC::selectClipRect(const gdi::Rect* rect) {
@@ -244,6 +345,15 @@ int StartDocW(gdi::Handle dc, const std::string& docName) {
   try {
     auto* printer = printerContext(dc);
     return printer ? printer->startDoc(docName) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int StartDocW(gdi::Handle dc, const std::string& docName, const std::string& outputFile) {
+  try {
+    auto* printer = printerContext(dc);
+    return printer ? printer->startDocToFile(docName, outputFile) : 0;
   } catch (...) {
     return 0;
   }

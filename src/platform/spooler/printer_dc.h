@@ -8,7 +8,14 @@
 // The document is a private temporary file (owner-only, created exclusively)
 // that lives from StartDocW until the document is sent or abandoned. The
 // printer's job is created at StartDocW; deleting the context while a
-// document is open cancels that job and prints nothing.
+// document is open cancels that job and prints nothing. A document printed
+// to a file instead goes to no job and replaces that file at EndDoc.
+//
+// The PDF keeps what is drawn as what it is: text as text in its font,
+// lines and shapes as paths, and each picture once, at its own pixels (one
+// bit per pixel when black and white), placed on its box without
+// smoothing, so that the printer enlarges it by repeating pixels, as
+// HALFTONE enlarges.
 
 #include <memory>
 #include <string>
@@ -27,6 +34,9 @@ class PrinterDC final : public gdi::internal::PainterDC {
   // The job id (> 0), or 0 when a document is already open, the temporary
   // file cannot be made or the spooler refuses the job.
   int startDoc(const std::string& docName);
+  // The document printed to outputFile (a file name of the disk); 1, or 0
+  // when a document is already open.
+  int startDocToFile(const std::string& docName, const std::string& outputFile);
   int startPage();  // 1, or 0 outside a document or inside a page
   int endPage();    // 1, or 0 outside a page
   int endDoc();     // 1 when the document went to the printer, else 0
@@ -60,6 +70,14 @@ class PrinterDC final : public gdi::internal::PainterDC {
 
   // Ends the document without printing it.
   void abandon();
+  // The document's writer on its page layout; false (and the reason set)
+  // when the printer's paper cannot be laid out.
+  bool openWriter(Document& document, const std::string& docName);
+
+ protected:
+  void drawPicture(QPainter& painter, const QRect& box, const QImage& picture, bool halftone) override;
+
+ private:
 
   PrinterTarget target_;
   DevMode settings_;

@@ -96,9 +96,14 @@ gdi::Handle CreateDCW(const std::string& printerName, const DevMode& settings);
 // StartDocW: starts a document named docName (the job's title); the job id
 // (> 0) when the spooler accepted it, 0 or less when it refused.
 int StartDocW(gdi::Handle dc, const std::string& docName);
+// StartDocW with an output file (DOCINFO's lpszOutput): the same document,
+// printed to that file instead of the printer. EndDoc replaces the file
+// with it whole; a document that fails leaves the file as it was. No job
+// reaches the printer; the result is 1 when the document started.
+int StartDocW(gdi::Handle dc, const std::string& docName, const std::string& outputFile);
 int StartPage(gdi::Handle dc);  // > 0 on success
 int EndPage(gdi::Handle dc);    // > 0 on success
-// EndDoc: the document goes to the printer; > 0 on success.
+// EndDoc: the document goes to the printer (or its output file); > 0 on success.
 int EndDoc(gdi::Handle dc);
 // Why the last StartDocW or EndDoc that failed did: the print server's own
 // words where it gave any.

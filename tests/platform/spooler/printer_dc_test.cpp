@@ -3,6 +3,7 @@
 // reaches the queue (judged by poppler's tools), and what a failing or
 // abandoned document leaves behind.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
@@ -280,49 +283,137 @@ TEST_F(PrinterDc, ADirectPrintReachesTheQueueAsOneJobPageByPage) {
   }
 }
 
-TEST_F(PrinterDc, ABarcodePictureReachesTheQueueAsBlocksOfItsOwnPixels) {
-  // The label's picture stretched onto its 80 x 20 mm box at 600 dpi, as the
-  // label sheet does: the page holds it at the printer's resolution,
-  // losslessly, each source pixel a block of pure black or white.
+TEST_F(PrinterDc, APictureReachesTheQueueOnceAtItsOwnPixelsForThePrinterToEnlarge) {
+  // The label's black-and-white picture stretched onto its 80 x 20 mm box
+  // at 600 dpi twice, as the label sheet draws it, and a picture of more
+  // colours: the document keeps each picture once, losslessly, at its own
+  // pixels (one bit each when black and white), not interpolated, so that
+  // a reader enlarges it into blocks of pure black or white.
   const QImage picture = QImage(QString::fromStdString(kData + "/print/label_barcode.png"))
                              .convertToFormat(QImage::Format_RGB888);
   ASSERT_EQ(picture.size(), QSize(181, 110));
+  QImage coloured = picture.copy(0, 0, 60, 40);
+  coloured.setPixel(0, 0, qRgb(200, 30, 30));
   auto selected = selectA4("A4Margins600");
   ASSERT_TRUE(selected);
   gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
   ASSERT_NE(dc, 0);
   gdi::Handle bitmap = gdi::bitmapFromImage(picture);
+  gdi::Handle otherBitmap = gdi::bitmapFromImage(coloured);
   gdi::Handle source = gdi::CreateCompatibleDC(dc);
   gdi::Handle previous = gdi::SelectObject(source, bitmap);
   ASSERT_GT(StartDocW(dc, "Etiquetas"), 0);
   ASSERT_GT(StartPage(dc), 0);
   gdi::SetStretchBltMode(dc, gdi::HALFTONE);
-  const QSize box(1889, 472);
-  EXPECT_TRUE(gdi::StretchBlt(dc, 204, 408, box.width(), box.height(), source, 0, 0, 181, 110, gdi::SRCCOPY));
+  const QRect box(204, 408, 1889, 472), second(204, 1308, 1889, 472);
+  for (const QRect& b : {box, second}) {
+    EXPECT_TRUE(gdi::StretchBlt(dc, b.x(), b.y(), b.width(), b.height(), source, 0, 0, 181, 110, gdi::SRCCOPY));
+  }
+  gdi::SelectObject(source, otherBitmap);
+  EXPECT_TRUE(gdi::StretchBlt(dc, 204, 2208, 600, 400, source, 0, 0, 60, 40, gdi::SRCCOPY));
   EXPECT_GT(EndPage(dc), 0);
   EXPECT_GT(EndDoc(dc), 0);
   gdi::SelectObject(source, previous);
   gdi::DeleteDC(source);
   gdi::DeleteObject(bitmap);
+  gdi::DeleteObject(otherBitmap);
   EXPECT_TRUE(gdi::DeleteDC(dc));
 
   ASSERT_TRUE(cupsd.waitForJobs());
   auto files = cupsd.printedFiles();
   ASSERT_EQ(files.size(), 1u);
-  // The picture as the page keeps it, without a rasteriser in between.
-  const std::string listing = run("pdfimages", {"-list", QString::fromStdString(files[0])});
-  EXPECT_EQ(listing.find("jpeg"), std::string::npos) << listing;
-  run("pdfimages", {"-png", QString::fromStdString(files[0]), QString::fromStdString(tmp + "/kept")});
+  const std::string pdf = files[0];
+  // As the document lists its pictures: three drawings of two images.
+  const std::string listing = run("pdfimages", {"-list", QString::fromStdString(pdf)});
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+    if (row.size() >= 11 && row[0] == "1") rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 3u) << listing;
+  // page num type width height color comp bpc enc interp object
+  for (const auto& row : rows) {
+    EXPECT_EQ(row[2], "image") << listing;
+    EXPECT_EQ(row[8], "image") << "no JPEG: " << listing;
+    EXPECT_EQ(row[9], "no") << "not interpolated: " << listing;
+  }
+  EXPECT_EQ(rows[0][3] + "x" + rows[0][4] + " " + rows[0][7] + " bit", "181x110 1 bit");
+  EXPECT_EQ(rows[0][10], rows[1][10]) << "the same picture is one image";
+  EXPECT_EQ(rows[2][3] + "x" + rows[2][4] + " " + rows[2][7] + " bit", "60x40 8 bit");
+  EXPECT_NE(rows[2][10], rows[0][10]);
+  EXPECT_EQ(run("pdfimages", {"-png", "-f", "1", "-l", "1", QString::fromStdString(pdf),
+                              QString::fromStdString(tmp + "/kept")}), "");
   const QImage kept = QImage(QString::fromStdString(tmp + "/kept-000.png")).convertToFormat(QImage::Format_RGB888);
-  ASSERT_EQ(kept.size(), box);
-  long wrong = 0;
-  for (int y = 0; y < box.height(); ++y)
-    for (int x = 0; x < box.width(); ++x) {
-      const int sx = (2 * x + 1) * picture.width() / (2 * box.width());
-      const int sy = (2 * y + 1) * picture.height() / (2 * box.height());
-      wrong += kept.pixel(x, y) != picture.pixel(sx, sy);
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(kept, picture) << "the picture's own pixels";
+
+  // Rendered at the printer's resolution: each source pixel a block of pure
+  // black or white, the blocks filling the box where it was drawn.
+  for (const QRect& b : {box, second}) {
+    const QRect onSheet = b.translated(150, 300);
+    const QImage pixels = render(pdf, 1, 600, onSheet.adjusted(-8, -8, 8, 8), tmp + "/box");
+    ASSERT_FALSE(pixels.isNull());
+    long grey = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+      for (int x = 0; x < pixels.width(); ++x) grey += qGray(pixels.pixel(x, y)) % 255 != 0;
+    EXPECT_EQ(grey, 0);
+    const QRect found = darkArea(pixels).translated(onSheet.topLeft() - QPoint(8, 8));
+    const QRect expected = darkArea(picture);  // in the picture's pixels
+    EXPECT_NEAR(found.left(), onSheet.left() + expected.left() * b.width() / 181.0, 1.0);
+    EXPECT_NEAR(found.right() + 1, onSheet.left() + (expected.right() + 1) * b.width() / 181.0, 1.0);
+    EXPECT_NEAR(found.top(), onSheet.top() + expected.top() * b.height() / 110.0, 1.0);
+    EXPECT_NEAR(found.bottom() + 1, onSheet.top() + (expected.bottom() + 1) * b.height() / 110.0, 1.0);
+  }
+}
+
+TEST_F(PrinterDc, ADocumentPrintedToAFileIsTheDocumentThePrinterWouldGet) {
+  auto selected = selectA4("A4Margins600");
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+  ASSERT_NE(dc, 0);
+  const std::string file = tmp + "/sheet.pdf";
+  std::ofstream(file) << "an earlier sheet's";
+  ASSERT_EQ(StartDocW(dc, "Etiquetas", file), 1);
+  EXPECT_EQ(StartDocW(dc, "another", file), 0) << "one document at a time";
+  ASSERT_GT(StartPage(dc), 0);
+  writeText(dc, 100, 100, u"printed to a file");
+  gdi::Handle black = gdi::GetStockObject(gdi::BLACK_BRUSH);
+  EXPECT_NE(gdi::FillRect(dc, {400, 500, 600, 560}, black), 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(run("cat", {QString::fromStdString(file)}), "an earlier sheet's") << "replaced only when whole";
+  EXPECT_GT(EndDoc(dc), 0);
+
+  EXPECT_EQ(pdfPages(file), 1);
+  EXPECT_NE(pdfText(file).find("printed to a file"), std::string::npos);
+  // The whole sheet, the printable area at its place on it.
+  EXPECT_THAT(run("pdfinfo", {QString::fromStdString(file)}), testing::HasSubstr("595 x 842 pts (A4)"));
+  const QImage pixels = render(file, 1, 600, QRect(0, 0, 1000, 1000), tmp + "/page");
+  EXPECT_EQ(darkArea(pixels.copy(500, 750, 300, 150)).translated(500, 750), QRect(550, 800, 200, 60));
+  // Independent readers take it as sound, its font a subset named as one.
+  const std::string fonts = run("pdffonts", {QString::fromStdString(file)});
+  EXPECT_THAT(fonts, testing::ContainsRegex("[A-Z]{6}\\+[^ ]+ +CID TrueType +Identity-H +yes +yes +yes")) << fonts;
+  QProcess check;
+  check.start("qpdf", {"--check", QString::fromStdString(file)});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+
+  // A file that cannot be written: EndDoc says why and leaves nothing.
+  const std::string missing = tmp + "/missing/sheet.pdf";
+  ASSERT_EQ(StartDocW(dc, "Etiquetas", missing), 1);
+  ASSERT_GT(StartPage(dc), 0);
+  writeText(dc, 100, 100, u"lost");
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(EndDoc(dc), 0);
+  EXPECT_THAT(documentError(), testing::HasSubstr("could not be written"));
+  EXPECT_FALSE(fs::exists(tmp + "/missing"));
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+
+  ASSERT_TRUE(cupsd.waitForJobs());
+  EXPECT_TRUE(cupsd.printedFiles().empty()) << "nothing reached the printer";
+  std::vector<fs::path> left = filesIn(tmp);
+  std::erase_if(left, [](const fs::path& p) { return p.extension() == ".pgm"; });
+  EXPECT_EQ(left, std::vector<fs::path>{fs::path(file)}) << "no temporary document is left";
 }
 
 TEST_F(PrinterDc, ASpoolerThatGoesAwayFailsQuietlyWithoutHanging) {
