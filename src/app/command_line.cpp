@@ -14,6 +14,7 @@
 #include <map>
 #include <utility>
 
+#include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
 #include "barcode/symbol.h"
@@ -42,7 +43,8 @@ struct Option {
 };
 const Option kOptions[] = {
     {"--description", true, std::nullopt}, {"--code", true, std::nullopt},    {"--pdf", true, Action::Pdf},
-    {"--png", true, Action::Picture},      {"--print", false, Action::Print},
+    {"--png", true, Action::Picture},      {"--print", false, Action::Print}, {"--csv", true, std::nullopt},
+    {"--first", true, std::nullopt},
 };
 
 CommandLine wrong(std::string problem) {
@@ -116,13 +118,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (outputs.empty())
     return wrong("say what to make of the sheet: --pdf FILE, --png FILE or --print [PRINTER]");
   if (outputs.size() > 1) return wrong("give only one of --pdf, --png and --print");
-  for (const char* needed : {"--description", "--code"}) {
-    if (!given.contains(needed)) return wrong(std::string("option ") + needed + " is missing");
-  }
-
   CommandLine command{.action = outputs.front()};
-  command.description = *given["--description"];
-  command.code = *given["--code"];
+  if (given.contains("--csv")) {
+    if (given.contains("--description") || given.contains("--code")) {
+      return wrong("give either --csv FILE or --description and --code");
+    }
+    command.list = *given["--csv"];
+    if (command.list.empty()) return wrong("--csv needs a file name");
+    if (given.contains("--first")) {
+      const QString first = QString::fromStdString(*given["--first"]);
+      bool number = false;
+      command.first_place = first.toInt(&number);
+      if (!number || command.first_place < 1 || command.first_place > kLabelsPerSheet) {
+        return wrong("--first needs a place of the sheet from 1 to 14, not " + *given["--first"]);
+      }
+    }
+  } else {
+    if (given.contains("--first")) return wrong("--first goes with --csv");
+    for (const char* needed : {"--description", "--code"}) {
+      if (!given.contains(needed)) return wrong(std::string("option ") + needed + " is missing");
+    }
+    command.description = *given["--description"];
+    command.code = *given["--code"];
+  }
   if (command.action == Action::Print) {
     command.printer = given["--print"];
     if (command.printer && (command.printer->empty() || !writableName(*command.printer))) {
@@ -297,10 +315,10 @@ FileIdentity fileIdentity(const std::string& name) {
   return std::pair{status.st_dev, status.st_ino};
 }
 
-// The files of the one-page sheet saved under file, as they are before it is saved.
-std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file) {
+// The files of the pages saved under file, as they are before they are saved.
+std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file, int pages) {
   std::map<std::string, FileIdentity> before;
-  for (const std::string& saved : preview::savedFiles(file, 1)) {
+  for (const std::string& saved : preview::savedFiles(file, pages)) {
     const std::string name = platform::text::toFileName(saved);
     before[name] = fileIdentity(name);
   }
@@ -384,10 +402,30 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   // The main window is defined but never shown: its boxes take the texts.
   applyStartUpSettings();
   defineMainWindow();
-  if (!enter("DESC", "description", command.description) || !enter("COD", "code", command.code) ||
-      !encodableCode()) {
+  std::vector<ListLabel> labels;
+  if (!command.list.empty()) {
+    std::string bytes, why;
+    if (!readListFile(command.list, bytes, why)) {
+      report("the list " + command.list + " cannot be read: " + why);
+      return kExitFileFailed;
+    }
+    LabelList list = readLabelList(bytes);
+    if (const std::string problems = listProblemsText(list, command.list); !problems.empty()) {
+      for (const QString& line : QString::fromStdString(problems).split(QLatin1Char('\n'))) {
+        report(line.toStdString());
+      }
+      report("nothing was saved or printed");
+      return kExitTextRefused;
+    }
+    labels = std::move(list.labels);
+  } else if (!enter("DESC", "description", command.description) || !enter("COD", "code", command.code) ||
+             !encodableCode()) {
     return kExitTextRefused;
   }
+  const int pages = labels.empty() ? 1
+                                   : static_cast<int>((labels.size() + static_cast<std::size_t>(command.first_place) - 2) /
+                                                          kLabelsPerSheet +
+                                                      1);
 
   const PrivateFolder work;
   if (!work.made()) {
@@ -401,7 +439,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   const std::string file = platform::text::fromFileName(command.file);
   if (command.action != Action::Print) options.save_as_file = file;
   const std::map<std::string, FileIdentity> before =
-      command.action == Action::Print ? std::map<std::string, FileIdentity>{} : filesBeforeSaving(file);
+      command.action == Action::Print ? std::map<std::string, FileIdentity>{} : filesBeforeSaving(file, pages);
 
   Delivery delivery;
   QTimer inPreview;
@@ -416,7 +454,12 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     deliver(command, services, delivery);
   });
   inPreview.start(0);
-  IMPRIME(options);
+  if (labels.empty()) {
+    IMPRIME(options);
+  } else {
+    PRINTLIST(labels, {.first_place = command.first_place, .picture_folder = work.text(),
+                       .printer = options.printer, .save_as_file = options.save_as_file});
+  }
 
   if (!delivery.opened) return jobFailure();
   if (delivery.recordingReported) {

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "errors/errors.h"
 #include "platform/system/services.h"
@@ -87,9 +88,9 @@ void defineMainWindow() {
   }
 
   tki::DEFINETEXTBOX({.name = "DESC", .col = 130, .row = 40, .width = 440, .height = 24,
-                      .value = "", .maxlength = 35, .uppercase = true});
+                      .value = "", .maxlength = kDescriptionLength, .uppercase = true});
   tki::DEFINETEXTBOX({.name = "COD", .col = 130, .row = 90, .width = 440, .height = 24,
-                      .value = "", .maxlength = 12, .uppercase = true});
+                      .value = "", .maxlength = kCodeLength, .uppercase = true});
 
   tki::DEFINEMIXEDBUTTON({
       .name = "SI",
