@@ -201,6 +201,13 @@ bool drawableInCode39(const std::string& code) {
   return encoded;
 }
 
+bool codeAsWritten(const Record& record) {
+  if (record.cells.size() <= kCode) return false;
+  const QString code = record.cells[kCode].trimmed();
+  return !code.isEmpty() && code.size() <= kCodeLength && text::representable(code) &&
+         drawableInCode39(text::fromQString(code));
+}
+
 struct Row {
   ListLabel label;
   int copies = 1;
@@ -301,9 +308,10 @@ LabelList readLabelList(std::string_view bytes) {
     if (first) {
       first = false;
       // A first line that names the columns is a header, unless it is a
-      // label in its own right.
+      // label in its own right: its code as written (lower-case letters are
+      // no code) and the rest of it as a label.
       if (const std::optional<Layout> named = headerLayout(record);
-          named && !readRow(record, kPlainLayout).problems.empty()) {
+          named && (!codeAsWritten(record) || !readRow(record, kPlainLayout).problems.empty())) {
         layout = *named;
         list.header = true;
         continue;

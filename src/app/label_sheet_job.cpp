@@ -1,5 +1,9 @@
 #include "app/label_sheet_job.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,6 +15,7 @@
 #include "platform/text/cp1252.h"
 #include "preview/preview.h"
 #include "print/job.h"
+#include "platform/system/services.h"
 #include "print/primitives.h"
 #include "toolkit/toolkit.h"
 
@@ -157,5 +162,47 @@ bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options)
   print::ENDPRINTDOC();
   return true;
 }
+
+void showLabelList(const std::string& path) {
+  TK_PROCEDURE("SHOWLABELLIST");
+  namespace text = platform::text;
+  const std::string shown = text::fromFileName(path);
+  std::string bytes, why;
+  if (!readListFile(path, bytes, why)) {
+    toolkit::MSGSTOP("The list cannot be read: " + shown + "\r\n" + text::fromSystemText(why), "ERROR");
+    return;
+  }
+  const LabelList list = readLabelList(bytes);
+  if (const std::string problems = listProblemsText(list, path); !problems.empty()) {
+    toolkit::MSGSTOP(text::fromSystemText(problems), "ERROR");
+    return;
+  }
+  const JobFolder work;
+  if (!work.made()) {
+    toolkit::MSGSTOP(std::string(kBarcodeImageNotWritten) + "\r\n" + print::GETTEMPFOLDER() + "\r\n" +
+                     text::fromSystemText(work.reason()));
+    return;
+  }
+  PRINTLIST(list.labels, {.first_place = 1, .picture_folder = work.text()});
+}
+
+JobFolder::JobFolder() {
+  std::string pattern = platform::text::toFileName(platform::services().tempFolder()) + "labelsheet-XXXXXX";
+  if (::mkdtemp(pattern.data())) {
+    path_ = pattern + "/";
+  } else {
+    error_ = errno;
+  }
+}
+
+JobFolder::~JobFolder() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string JobFolder::text() const { return platform::text::fromFileName(path_); }
+
+std::string JobFolder::reason() const { return std::strerror(error_); }
 
 }  // namespace app

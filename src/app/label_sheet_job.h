@@ -40,4 +40,30 @@ struct ListOptions {
 };
 bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options);
 
+// The sheets of the list in a CSV file (a path of the file system) in the
+// print preview, for the window: a list that cannot be read, or that has a
+// row refused, is told in a box and shows nothing.
+void showLabelList(const std::string& path);
+
+// A folder of a job's own in the temporary folder, readable by the user
+// only, for the barcode pictures that its sheets carry: nothing is left in
+// the folder the program was started from. Removed with what it holds.
+class JobFolder {
+ public:
+  JobFolder();
+  ~JobFolder();
+  JobFolder(const JobFolder&) = delete;
+  JobFolder& operator=(const JobFolder&) = delete;
+
+  bool made() const { return !path_.empty(); }
+  // The folder as a text of the program, ending with '/'.
+  std::string text() const;
+  // Why it could not be made (UTF-8).
+  std::string reason() const;
+
+ private:
+  std::string path_;  // on disk
+  int error_ = 0;
+};
+
 }  // namespace app
