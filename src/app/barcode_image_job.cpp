@@ -26,8 +26,12 @@ std::string shownPath(const std::string& file) {
 
 bool CREATEBARCODEPNG(const std::string& folder) {
   TK_PROCEDURE("CREATEBARCODEPNG");
-  const std::string file = folder + kBarcodeImageFile;
   const std::string code = platform::text::trim(toolkit::GETPROPERTY("Win_1", "COD", "Value").text());
+  return makeBarcodePicture(code, folder + kBarcodeImageFile);
+}
+
+bool makeBarcodePicture(const std::string& code, const std::string& file) {
+  TK_PROCEDURE("MAKEBARCODEPICTURE");
   // The old picture goes first, so that a code that cannot be drawn leaves
   // no picture of an earlier code behind; whether there was one is not asked.
   platform::files::removeFile(platform::text::toFileName(file));

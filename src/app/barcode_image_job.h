@@ -22,4 +22,8 @@ inline constexpr const char* kBarcodeImageNotWritten =
 // '/'), a Windows-1252 text.
 bool CREATEBARCODEPNG(const std::string& folder = "");
 
+// The barcode picture of a code (a Windows-1252 text, as CREATEBARCODEPNG
+// reads it from the box) written to file; the same answers.
+bool makeBarcodePicture(const std::string& code, const std::string& file);
+
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <map>
 #include <utility>
 
+#include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
 #include "barcode/symbol.h"
@@ -42,7 +43,8 @@ struct Option {
 };
 const Option kOptions[] = {
     {"--description", true, std::nullopt}, {"--code", true, std::nullopt},    {"--pdf", true, Action::Pdf},
-    {"--png", true, Action::Picture},      {"--print", false, Action::Print},
+    {"--png", true, Action::Picture},      {"--print", false, Action::Print}, {"--csv", true, std::nullopt},
+    {"--first", true, std::nullopt},
 };
 
 CommandLine wrong(std::string problem) {
@@ -116,13 +118,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (outputs.empty())
     return wrong("say what to make of the sheet: --pdf FILE, --png FILE or --print [PRINTER]");
   if (outputs.size() > 1) return wrong("give only one of --pdf, --png and --print");
-  for (const char* needed : {"--description", "--code"}) {
-    if (!given.contains(needed)) return wrong(std::string("option ") + needed + " is missing");
-  }
-
   CommandLine command{.action = outputs.front()};
-  command.description = *given["--description"];
-  command.code = *given["--code"];
+  if (given.contains("--csv")) {
+    if (given.contains("--description") || given.contains("--code")) {
+      return wrong("give either --csv FILE or --description and --code");
+    }
+    command.list = *given["--csv"];
+    if (command.list.empty()) return wrong("--csv needs a file name");
+    if (given.contains("--first")) {
+      const QString first = QString::fromStdString(*given["--first"]);
+      bool number = false;
+      command.first_place = first.toInt(&number);
+      if (!number || command.first_place < 1 || command.first_place > kLabelsPerSheet) {
+        return wrong("--first needs a place of the sheet from 1 to 14, not " + *given["--first"]);
+      }
+    }
+  } else {
+    if (given.contains("--first")) return wrong("--first goes with --csv");
+    for (const char* needed : {"--description", "--code"}) {
+      if (!given.contains(needed)) return wrong(std::string("option ") + needed + " is missing");
+    }
+    command.description = *given["--description"];
+    command.code = *given["--code"];
+  }
   if (command.action == Action::Print) {
     command.printer = given["--print"];
     if (command.printer && (command.printer->empty() || !writableName(*command.printer))) {
@@ -142,6 +160,8 @@ std::string usageText() {
        labelsheet --description TEXT --code CODE --pdf FILE
        labelsheet --description TEXT --code CODE --png FILE
        labelsheet --description TEXT --code CODE --print [PRINTER]
+       labelsheet --csv LIST [--first N] --pdf FILE | --png FILE | --print [PRINTER]
+       labelsheet LIST.csv
        labelsheet --help | --version
 
 Without arguments labelsheet opens its window. With them it makes the A4
@@ -153,6 +173,10 @@ out for the printer, then saved or printed as the preview saves and prints.
   --code CODE         the code of every barcode, at most 12 characters of
                       0-9, A-Z, space and - . $ / + % (letters are turned
                       to upper case, as the window turns them)
+  --csv LIST          make the sheets of the labels of a list instead: a
+                      CSV file (see below), fourteen labels a sheet
+  --first N           with --csv, start at place N (1 to 14, left to right,
+                      then down) of the first sheet, for a sheet partly used
   --pdf FILE          save the sheet as one PDF document, named as FILE
                       with the extension .PDF
   --png FILE          save the sheet as a picture, named as FILE with _0001
@@ -174,17 +198,34 @@ folder ($TMPDIR, else /tmp), removed with it, and its page is deleted as
 the preview deletes it. The files saved are named on standard output, one
 a line; a file of that name is replaced.
 
+A list is a CSV file as spreadsheets write it: a row a label with its
+description, its code and, if wanted, how many copies of it (1 when left
+out), separated by commas, semicolons or tabs, in UTF-8 or Windows-1252.
+Fields in double quotes may hold separators and line breaks. A first line
+that names the columns (descripcion, codigo, copias, or description, code,
+copies, in any order) is skipped. For example:
+
+  descripcion;codigo;copias
+  Caja de tornillos;AB-123;2
+  "Tuercas, 8 mm";AB-124;1
+
+Every row is checked as the window checks what is typed; a list with a row
+that is refused is neither saved nor printed, and every such row is named
+by its line and column. Without options, labelsheet LIST.csv opens the
+window and shows the sheets of the list in the print preview.
+
 Messages go to standard error, each line beginning with "labelsheet:".
 Exit status:
   0  the sheet was saved or printed
   1  an unexpected error, reported as "Program Error" and in ErrorLog.Htm
   2  the command line is wrong
   3  a text is refused: too long, a character outside Windows-1252, or a
-     code that Code 39 cannot encode
+     code that Code 39 cannot encode; or a list has a row refused or no
+     label
   4  the printer cannot be used: no such printer, no default printer, or
      the printer refused the job
   5  a file cannot be written: the saved file, or the barcode picture or
-     the page in the temporary folder
+     the page in the temporary folder; or the list cannot be read
 Nothing is saved or printed when the status is not 0, and no part of a
 file is left behind.
 )";
@@ -305,10 +346,10 @@ FileIdentity fileIdentity(const std::string& name) {
   return std::pair{status.st_dev, status.st_ino};
 }
 
-// The files of the one-page sheet saved under file, as they are before it is saved.
-std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file) {
+// The files of the pages saved under file, as they are before they are saved.
+std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file, int pages) {
   std::map<std::string, FileIdentity> before;
-  for (const std::string& saved : preview::savedFiles(file, 1)) {
+  for (const std::string& saved : preview::savedFiles(file, pages)) {
     const std::string name = platform::text::toFileName(saved);
     before[name] = fileIdentity(name);
   }
@@ -333,38 +374,6 @@ int savedFilesOutcome(const std::string& file, const std::map<std::string, FileI
   }
   return outcome;
 }
-
-// A folder of the command's own in the temporary folder, readable by the
-// user only, for the barcode picture that the sheet carries: the command
-// leaves nothing in the folder it was started from but the files it was
-// asked for. Removed with what it holds.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::string pattern = platform::text::toFileName(platform::services().tempFolder()) + "labelsheet-XXXXXX";
-    if (::mkdtemp(pattern.data())) {
-      path_ = pattern + "/";
-    } else {
-      error_ = errno;
-    }
-  }
-  ~PrivateFolder() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-  bool made() const { return !path_.empty(); }
-  // The folder as a text of the program, ending with '/'.
-  std::string text() const { return platform::text::fromFileName(path_); }
-  const char* reason() const { return std::strerror(error_); }
-
- private:
-  std::string path_;  // on disk
-  int error_ = 0;
-};
 
 // Qt's notes about the offscreen platform and the session are no news to
 // a script, nor is a session's runtime folder that cannot be made (a
@@ -392,12 +401,32 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   // The main window is defined but never shown: its boxes take the texts.
   applyStartUpSettings();
   defineMainWindow();
-  if (!enter("DESC", "description", command.description) || !enter("COD", "code", command.code) ||
-      !encodableCode()) {
+  std::vector<ListLabel> labels;
+  if (!command.list.empty()) {
+    std::string bytes, why;
+    if (!readListFile(command.list, bytes, why)) {
+      report("the list " + command.list + " cannot be read: " + why);
+      return kExitFileFailed;
+    }
+    LabelList list = readLabelList(bytes);
+    if (const std::string problems = listProblemsText(list, command.list); !problems.empty()) {
+      for (const QString& line : QString::fromStdString(problems).split(QLatin1Char('\n'))) {
+        report(line.toStdString());
+      }
+      report("nothing was saved or printed");
+      return kExitTextRefused;
+    }
+    labels = std::move(list.labels);
+  } else if (!enter("DESC", "description", command.description) || !enter("COD", "code", command.code) ||
+             !encodableCode()) {
     return kExitTextRefused;
   }
+  const int pages = labels.empty() ? 1
+                                   : static_cast<int>((labels.size() + static_cast<std::size_t>(command.first_place) - 2) /
+                                                          kLabelsPerSheet +
+                                                      1);
 
-  const PrivateFolder work;
+  const JobFolder work;
   if (!work.made()) {
     report("no sheet was made: no folder of its own could be made in " +
            platform::text::toFileName(platform::services().tempFolder()) + ": " + work.reason());
@@ -409,7 +438,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   const std::string file = platform::text::fromFileName(command.file);
   if (command.action != Action::Print) options.save_as_file = file;
   const std::map<std::string, FileIdentity> before =
-      command.action == Action::Print ? std::map<std::string, FileIdentity>{} : filesBeforeSaving(file);
+      command.action == Action::Print ? std::map<std::string, FileIdentity>{} : filesBeforeSaving(file, pages);
 
   Delivery delivery;
   QTimer inPreview;
@@ -424,7 +453,12 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     deliver(command, services, delivery);
   });
   inPreview.start(0);
-  IMPRIME(options);
+  if (labels.empty()) {
+    IMPRIME(options);
+  } else {
+    PRINTLIST(labels, {.first_place = command.first_place, .picture_folder = work.text(),
+                       .printer = options.printer, .save_as_file = options.save_as_file});
+  }
 
   if (!delivery.opened) return jobFailure();
   if (delivery.recordingReported) {

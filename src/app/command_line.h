@@ -16,9 +16,9 @@ enum ExitCode : int {
   kExitDone = 0,
   kExitUnexpected = 1,     // the program's fatal error ("Program Error")
   kExitUsage = 2,          // the command line is wrong
-  kExitTextRefused = 3,    // a text the window's boxes or Code 39 do not take
+  kExitTextRefused = 3,    // a text the window's boxes or Code 39 do not take, or a list's
   kExitPrinterFailed = 4,  // no such printer, no default printer, a job refused
-  kExitFileFailed = 5,     // the saved file, BarCode.png or the page file not written
+  kExitFileFailed = 5,     // the saved file, a barcode picture or a page not written; a list not read
 };
 
 // What the arguments ask for. Texts are as given (UTF-8).
@@ -27,6 +27,8 @@ struct CommandLine {
   Action action = Action::Wrong;
   std::string description{};
   std::string code{};
+  std::string list{};                    // --csv's file; "" one sheet of description and code
+  int first_place = 1;                   // --first
   std::string file{};                    // --pdf and --png
   std::optional<std::string> printer{};  // --print's; none: the default printer
   std::string problem{};                 // why the arguments are wrong

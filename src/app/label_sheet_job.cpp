@@ -1,5 +1,12 @@
 #include "app/label_sheet_job.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "app/barcode_image_job.h"
@@ -8,6 +15,7 @@
 #include "platform/text/cp1252.h"
 #include "preview/preview.h"
 #include "print/job.h"
+#include "platform/system/services.h"
 #include "print/primitives.h"
 #include "toolkit/toolkit.h"
 
@@ -32,9 +40,7 @@ void line(double row, double col, double toRow, double toCol) {
                                       .use_color = false});
 }
 
-// The description is read for every label, as typed at that moment.
-void description(double row, double col) {
-  const std::string text = platform::text::trim(toolkit::GETPROPERTY("Win_1", "DESC", "Value").text());
+void description(double row, double col, const std::string& text) {
   print::internal::TK_PRINTER_H_PRINT({.dc = currentDc(), .row = row, .col = col,
                                        .font_name = "Tahoma", .font_size = 8,
                                        .red = std::string("1"), .green = std::string("2"),
@@ -51,18 +57,43 @@ void barcodeImage(double row, double col, const std::string& picture) {
                                        .transparent_color = {}});
 }
 
-}  // namespace
+// What one place of a sheet holds: its description and its barcode picture.
+struct PlaceContent {
+  std::string description;
+  std::string picture;
+};
+// The content of place 0 to 13 of a sheet (left to right, then down), asked
+// as the place is drawn; none leaves the place empty.
+using SheetPlaces = std::function<std::optional<PlaceContent>(int place)>;
 
-void IMPRIME(const ImprimeOptions& options) {
-  TK_PROCEDURE("IMPRIME");
-  preview::installPreview();
-  // Without its picture the sheet would print labels without barcodes.
-  const std::string pictureFolder = options.picture_folder.value_or("");
-  if (!CREATEBARCODEPNG(pictureFolder)) return;
-  const std::string picture = pictureFolder + kBarcodeImageFile;
+// One page: the frame, then row by row the left and right texts, the left
+// and right pictures and the row's bottom line.
+void drawSheet(const SheetPlaces& places) {
+  double NFILA = kGridTop;
+  line(NFILA, kGridLeft, NFILA, kGridRight);
+  line(NFILA, kGridMiddle, kGridBottom, kGridMiddle);
+  line(NFILA, kGridLeft, kGridBottom, kGridLeft);
+  line(NFILA, kGridRight, kGridBottom, kGridRight);
 
-  TK_LINE();
-  print::SELECTPRINTER({.name = options.printer ? *options.printer : print::GETDEFAULTPRINTER(),
+  NFILA = 25;
+  for (int row = 1; row <= kRows; ++row) {
+    const std::optional<PlaceContent> left = places(2 * (row - 1));
+    if (left) description(NFILA, kLeftLabel, left->description);
+    const std::optional<PlaceContent> right = places(2 * (row - 1) + 1);
+    if (right) description(NFILA, kRightLabel, right->description);
+    NFILA += 5;
+    if (left) barcodeImage(NFILA, kLeftLabel, left->picture);
+    if (right) barcodeImage(NFILA, kRightLabel, right->picture);
+    NFILA += 25;
+    line(NFILA, kGridLeft, NFILA, kGridRight);
+    NFILA += 5;
+  }
+}
+
+// The job around the pages: the printer opened with A4 paper in portrait
+// and every other setting as it has it, the document started.
+void startJob(const std::optional<std::string>& printer, const std::optional<std::string>& saveAsFile) {
+  print::SELECTPRINTER({.name = printer ? *printer : print::GETDEFAULTPRINTER(),
                         .settings = {.orientation = platform::spooler::DMORIENT_PORTRAIT,
                                      .paper_size = platform::spooler::DMPAPER_A4,
                                      .paper_length = print::kUnchanged,
@@ -74,33 +105,104 @@ void IMPRIME(const ImprimeOptions& options) {
                                      .duplex = print::kUnchanged,
                                      .collate = print::kUnchanged},
                         .preview = true,
-                        .save_as_file = options.save_as_file});
+                        .save_as_file = saveAsFile});
   print::STARTPRINTDOC();
-  print::STARTPRINTPAGE();
+}
+
+}  // namespace
+
+void IMPRIME(const ImprimeOptions& options) {
+  TK_PROCEDURE("IMPRIME");
+  preview::installPreview();
+  // Without its picture the sheet would print labels without barcodes.
+  const std::string pictureFolder = options.picture_folder.value_or("");
+  if (!CREATEBARCODEPNG(pictureFolder)) return;
+  const std::string picture = pictureFolder + kBarcodeImageFile;
 
   TK_LINE();
-  double NFILA = kGridTop;
-  line(NFILA, kGridLeft, NFILA, kGridRight);
-  line(NFILA, kGridMiddle, kGridBottom, kGridMiddle);
-  line(NFILA, kGridLeft, kGridBottom, kGridLeft);
-  line(NFILA, kGridRight, kGridBottom, kGridRight);
-
-  NFILA = 25;
-  for (int row = 1; row <= kRows; ++row) {
-    TK_LINE();
-    description(NFILA, kLeftLabel);
-    description(NFILA, kRightLabel);
-    NFILA += 5;
-    barcodeImage(NFILA, kLeftLabel, picture);
-    barcodeImage(NFILA, kRightLabel, picture);
-    NFILA += 25;
-    line(NFILA, kGridLeft, NFILA, kGridRight);
-    NFILA += 5;
-  }
-
+  startJob(options.printer, options.save_as_file);
+  print::STARTPRINTPAGE();
+  // The description is read for every label, as typed at that moment.
+  drawSheet([&](int) {
+    return PlaceContent{platform::text::trim(toolkit::GETPROPERTY("Win_1", "DESC", "Value").text()), picture};
+  });
   TK_LINE();
   print::ENDPRINTPAGE();
   print::ENDPRINTDOC();
 }
+
+bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options) {
+  TK_PROCEDURE("PRINTLIST");
+  preview::installPreview();
+  // One picture for each code, however many labels carry it.
+  std::map<std::string, std::string> pictures;
+  for (const ListLabel& label : labels) {
+    if (pictures.contains(label.code)) continue;
+    const std::string file = options.picture_folder + "code_" + std::to_string(pictures.size() + 1) + ".png";
+    if (!makeBarcodePicture(label.code, file)) return false;
+    pictures.emplace(label.code, file);
+  }
+
+  TK_LINE();
+  startJob(options.printer, options.save_as_file);
+  const int skipped = options.first_place - 1;
+  const std::size_t places = labels.size() + static_cast<std::size_t>(skipped);
+  const std::size_t pages = (places + kLabelsPerSheet - 1) / kLabelsPerSheet;
+  for (std::size_t page = 0; page < pages; ++page) {
+    print::STARTPRINTPAGE();
+    drawSheet([&](int place) -> std::optional<PlaceContent> {
+      const std::ptrdiff_t index =
+          static_cast<std::ptrdiff_t>(page * kLabelsPerSheet) + place - static_cast<std::ptrdiff_t>(skipped);
+      if (index < 0 || static_cast<std::size_t>(index) >= labels.size()) return std::nullopt;
+      const ListLabel& label = labels[static_cast<std::size_t>(index)];
+      return PlaceContent{label.description, pictures.at(label.code)};
+    });
+    print::ENDPRINTPAGE();
+  }
+  print::ENDPRINTDOC();
+  return true;
+}
+
+void showLabelList(const std::string& path) {
+  TK_PROCEDURE("SHOWLABELLIST");
+  namespace text = platform::text;
+  const std::string shown = text::fromFileName(path);
+  std::string bytes, why;
+  if (!readListFile(path, bytes, why)) {
+    toolkit::MSGSTOP("The list cannot be read: " + shown + "\r\n" + text::fromSystemText(why), "ERROR");
+    return;
+  }
+  const LabelList list = readLabelList(bytes);
+  if (const std::string problems = listProblemsText(list, path); !problems.empty()) {
+    toolkit::MSGSTOP(text::fromSystemText(problems), "ERROR");
+    return;
+  }
+  const JobFolder work;
+  if (!work.made()) {
+    toolkit::MSGSTOP(std::string(kBarcodeImageNotWritten) + "\r\n" + print::GETTEMPFOLDER() + "\r\n" +
+                     text::fromSystemText(work.reason()));
+    return;
+  }
+  PRINTLIST(list.labels, {.first_place = 1, .picture_folder = work.text()});
+}
+
+JobFolder::JobFolder() {
+  std::string pattern = platform::text::toFileName(platform::services().tempFolder()) + "labelsheet-XXXXXX";
+  if (::mkdtemp(pattern.data())) {
+    path_ = pattern + "/";
+  } else {
+    error_ = errno;
+  }
+}
+
+JobFolder::~JobFolder() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string JobFolder::text() const { return platform::text::fromFileName(path_); }
+
+std::string JobFolder::reason() const { return std::strerror(error_); }
 
 }  // namespace app

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <optional>
+#include <string>
+
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "errors/errors.h"
@@ -13,7 +16,11 @@
 #include "toolkit/sysdata.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) return app::runCommandLine(argc, argv);
+  // One argument that is no option: a list to open in the window (the
+  // desktop's "Open with").
+  std::optional<std::string> list;
+  if (argc == 2 && argv[1][0] != '-') list = argv[1];
+  if (argc > 1 && !list) return app::runCommandLine(argc, argv);
   if (auto chosen = platform::chosenQtPlatform(platform::currentDisplayEnvironment())) {
     qputenv("QT_QPA_PLATFORM", chosen->c_str());
   }
@@ -24,6 +31,6 @@ int main(int argc, char** argv) {
   // before the program ends.
   graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
   errors::ERRORINSTALL(toolkit::INIT);
-  app::MAIN();
+  app::MAIN(list);
   return 0;
 }

@@ -1,9 +1,18 @@
 #include "app/main_window.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "errors/errors.h"
 #include "platform/system/services.h"
 #include "platform/system/translations.h"
+#include "toolkit/registry.h"
 #include "toolkit/toolkit.h"
 
 namespace app {
@@ -87,9 +96,9 @@ void defineMainWindow() {
   }
 
   tki::DEFINETEXTBOX({.name = "DESC", .col = 130, .row = 40, .width = 440, .height = 24,
-                      .value = "", .maxlength = 35, .uppercase = true});
+                      .value = "", .maxlength = kDescriptionLength, .uppercase = true});
   tki::DEFINETEXTBOX({.name = "COD", .col = 130, .row = 90, .width = 440, .height = 24,
-                      .value = "", .maxlength = 12, .uppercase = true});
+                      .value = "", .maxlength = kCodeLength, .uppercase = true});
 
   tki::DEFINEMIXEDBUTTON({
       .name = "SI",
@@ -123,10 +132,72 @@ void defineMainWindow() {
   tki::ENDWINDOW();
 }
 
-void MAIN() {
+namespace {
+
+// The one local CSV file a drag carries, if that is what it carries.
+std::optional<QString> droppedList(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+    return std::nullopt;
+  }
+  return url.toLocalFile();
+}
+
+// Shows a list's sheets once the event that asked for them is over: the
+// preview runs a loop of its own, which a drop or start-up must not wait on.
+void showListSoon(const QString& path) {
+  QTimer::singleShot(0, [file = path.toStdString()] { showLabelList(file); });
+}
+
+// Drops anywhere on the window, its text boxes too (which would take the
+// file's name as text).
+class ListDrops final : public QObject {
+ public:
+  explicit ListDrops(QWidget* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_) {
+      return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (droppedList(drag->mimeData())) {
+        drag->acceptProposedAction();
+        return true;
+      }
+    } else if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (const std::optional<QString> file = droppedList(drop->mimeData())) {
+        drop->acceptProposedAction();
+        showListSoon(*file);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void acceptDroppedLists() {
+  QWidget* window = tki::windowWidget("Win_1");
+  if (!window) return;
+  window->window()->setAcceptDrops(true);
+  // Owned by the window: the filter goes when the window does.
+  QCoreApplication::instance()->installEventFilter(new ListDrops(window->window()));
+}
+
+void MAIN(const std::optional<std::string>& list) {
   TK_PROCEDURE("MAIN");
   applyStartUpSettings();
   defineMainWindow();
+  acceptDroppedLists();
+  if (list) showListSoon(QString::fromStdString(*list));
   tki::ACTIVATEWINDOW({"Win_1"});
 }
 

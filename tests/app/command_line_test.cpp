@@ -306,7 +306,7 @@ TEST(ManPage, DocumentsEveryOptionAndExitStatusOfHelp) {
       statuses.back() += " " + line.substr(5);
     }
   }
-  EXPECT_EQ(options, 7);
+  EXPECT_EQ(options, 9);
   ASSERT_EQ(statuses.size(), 6u);
   for (const std::string& status : statuses) {
     std::string lower;
@@ -564,6 +564,137 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing)
         << "the command never touches a picture of the window's";
     EXPECT_EQ(filesIn(readOnly.path()), std::vector<std::string>{});
     EXPECT_EQ(pageFilesIn(temp), 0) << "no page file is left behind";
+    ASSERT_TRUE(cupsd.waitForJobs());
+    EXPECT_EQ(cupsd.printedFiles().size(), printed) << "nothing is printed";
+  }
+}
+
+// ---- lists ------------------------------------------------------------------------
+
+// The code each of the fourteen places of a rendered page reads, left to
+// right, then down ("" for a place without a barcode). The page is the
+// whole A4 sheet or the printable area the PDF writer left of it.
+std::vector<std::string> codesByPlace(const QImage& page, double pageWidthMm) {
+  const bool wholeSheet = pageWidthMm > 205;
+  const double mm = page.width() / pageWidthMm;
+  const double left = wholeSheet ? 0 : 3.5, top = wholeSheet ? 0 : 5;
+  std::vector<std::string> codes;
+  for (int k = 0; k < 7; ++k) {
+    for (double col : {15.0, 110.0}) {
+      const QImage label = page.copy(QRect(static_cast<int>((col - left) * mm),
+                                           static_cast<int>((30 + 35 * k - top) * mm),
+                                           static_cast<int>(80 * mm), static_cast<int>(14 * mm)));
+      codes.push_back(
+          barcode_testing::readWithZxing(barcode_testing::padWithWhite(label, 40), "Code39").value_or(""));
+    }
+  }
+  return codes;
+}
+
+// The pages of a PDF rendered at 150 dots per inch, with the page width in mm.
+std::vector<std::pair<QImage, double>> renderedPages(const std::string& pdf, const std::string& folder) {
+  const auto rendered = barcode_testing::runProgram("pdftoppm", {"-r", "150", "-png", pdf, folder + "page"});
+  std::vector<std::pair<QImage, double>> pages;
+  if (rendered.status != 0) return pages;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("page-", 0) == 0) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    QImage image(QString::fromStdString(file));
+    pages.emplace_back(image, image.width() / 150.0 * 25.4);
+    fs::remove(file);
+  }
+  return pages;
+}
+
+class ListCommand : public Command {
+ protected:
+  // A list of count labels "Caja N" / "L-N", written as a Spanish
+  // spreadsheet writes it: a header, semicolons, CR LF, Windows-1252.
+  std::string writeList(int count) {
+    std::string csv = "Descripci\xF3n;C\xF3" "digo;Copias\r\n";
+    for (int i = 1; i <= count; ++i) csv += "Caja " + std::to_string(i) + ";l-" + std::to_string(i) + ";1\r\n";
+    const std::string file = folder + "list.csv";
+    std::ofstream(file, std::ios::binary) << csv;
+    return file;
+  }
+  static std::string codeOf(int label) { return "L-" + std::to_string(label); }
+};
+
+TEST_F(ListCommand, ThirtyLabelsFillThreeSheetsInTheLayoutsOrder) {
+  const Outcome r = run({"--csv", writeList(30), "--pdf", "labels.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "labels.PDF\n");
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"labels.PDF", "list.csv"}));
+  EXPECT_EQ(filesIn(temp), std::vector<std::string>{}) << "the pictures go with the job's folder";
+
+  const auto pages = renderedPages(folder + "labels.PDF", services.temp);
+  ASSERT_EQ(pages.size(), 3u);
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    std::vector<std::string> expected;
+    for (int place = 0; place < 14; ++place) {
+      const int label = static_cast<int>(page) * 14 + place + 1;
+      expected.push_back(label <= 30 ? codeOf(label) : "");
+    }
+    EXPECT_EQ(codesByPlace(pages[page].first, pages[page].second), expected);
+  }
+}
+
+TEST_F(ListCommand, FirstLeavesTheEarlierPlacesOfTheFirstSheetEmpty) {
+  const Outcome r = run({"--csv", writeList(12), "--first", "5", "--pdf", "sheet.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto pages = renderedPages(folder + "sheet.PDF", services.temp);
+  ASSERT_EQ(pages.size(), 2u);
+  std::vector<std::string> expected(4, "");
+  for (int label = 1; label <= 10; ++label) expected.push_back(codeOf(label));
+  EXPECT_EQ(codesByPlace(pages[0].first, pages[0].second), expected);
+  expected.assign(14, "");
+  expected[0] = codeOf(11);
+  expected[1] = codeOf(12);
+  EXPECT_EQ(codesByPlace(pages[1].first, pages[1].second), expected);
+}
+
+TEST_F(ListCommand, ABadListSaysWhereAndWritesOrPrintsNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string list;  // written to list.csv; "" none
+    int status;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"bad_rows",
+       {"--csv", "list.csv", "--pdf", "x.pdf"},
+       "Caja;A-1\nTubo;a*b\nTuerca;A-2;0\n",
+       3,
+       {"list.csv, line 2, column 2 (code): the code \"A*B\" cannot be drawn in Code 39",
+        "list.csv, line 3, column 3 (copies)", "list.csv: 2 rows are wrong", "nothing was saved or printed"}},
+      {"no_label", {"--csv", "list.csv", "--print"}, "descripcion;codigo\r\n\r\n", 3,
+       {"list.csv: there is no label in the list"}},
+      {"missing_file", {"--csv", "missing.csv", "--pdf", "x.pdf"}, "", 5,
+       {"the list missing.csv cannot be read: there is no such file"}},
+      {"first_out_of_range", {"--csv", "list.csv", "--first", "15", "--pdf", "x.pdf"}, "Caja;A-1\n", 2,
+       {"--first needs a place of the sheet from 1 to 14, not 15"}},
+      {"list_and_texts", {"--csv", "list.csv", "--code", "A", "--pdf", "x.pdf"}, "Caja;A-1\n", 2,
+       {"give either --csv FILE or --description and --code"}},
+      {"first_without_list", {"--description", "D", "--code", "A", "--first", "2", "--print"}, "", 2,
+       {"--first goes with --csv"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (!c.list.empty()) std::ofstream(folder + "list.csv", std::ios::binary) << c.list;
+    const std::size_t printed = cupsd.printedFiles().size();
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const std::string& said : c.said) EXPECT_THAT(r.err, HasSubstr(said));
+    EXPECT_EQ(filesIn(folder), c.list.empty() ? std::vector<std::string>{} : std::vector<std::string>{"list.csv"});
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
     ASSERT_TRUE(cupsd.waitForJobs());
     EXPECT_EQ(cupsd.printedFiles().size(), printed) << "nothing is printed";
   }
