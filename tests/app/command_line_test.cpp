@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <regex>
 #include <vector>
 
 #include "app/command_line.h"
@@ -359,8 +360,10 @@ TEST_F(Command, PdfIsTheDocumentThePrinterGetsWithItsTextFontAndOnePicture) {
   const auto fonts = barcode_testing::runProgram("pdffonts", {pdf});
   EXPECT_THAT(fonts.out, testing::ContainsRegex("[A-Z]{6}\\+WineTahomaBold +CID TrueType +Identity-H +yes +yes +yes"))
       << fonts.out;
-  // The barcode picture once, at its own size, as the PNG the job wrote.
-  const QImage own(QString::fromStdString(folder + "BarCode.png"));
+  // The barcode picture once, at its own size: AB-123 in Code 39 at one
+  // pixel a module is 103 x 110 pixels with its text (the job's picture,
+  // which the command removes with its folder).
+  const QSize own(103, 110);
   const auto images = barcode_testing::runProgram("pdfimages", {"-list", pdf});
   std::istringstream lines(images.out);
   std::set<std::string> objects;
@@ -640,6 +643,16 @@ TEST_F(ListCommand, ThirtyLabelsFillThreeSheetsInTheLayoutsOrder) {
       expected.push_back(label <= 30 ? codeOf(label) : "");
     }
     EXPECT_EQ(codesByPlace(pages[page].first, pages[page].second), expected);
+    // Each label's own description, as text on its page.
+    const std::string number = std::to_string(page + 1);
+    const std::string text =
+        barcode_testing::runProgram("pdftotext", {"-f", number, "-l", number, folder + "labels.PDF", "-"}).out;
+    for (int place = 0; place < 14; ++place) {
+      const int label = static_cast<int>(page) * 14 + place + 1;
+      if (label > 30) break;
+      EXPECT_TRUE(std::regex_search(text, std::regex("CAJA " + std::to_string(label) + "(?![0-9])")))
+          << "label " << label << " in " << text;
+    }
   }
 }
 
