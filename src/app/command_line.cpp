@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -35,16 +36,17 @@ constexpr const char* kProgram = "labelsheet";
 
 using Action = CommandLine::Action;
 
-// The options that take a value, and the output each one chooses.
+// The options, and the output each one chooses. --print takes no value of
+// its own: the printer is the argument that follows it, if any.
 struct Option {
   const char* name;
-  bool valueRequired;
+  bool takesValue;
   std::optional<Action> output;
 };
 const Option kOptions[] = {
-    {"--description", true, std::nullopt}, {"--code", true, std::nullopt},    {"--pdf", true, Action::Pdf},
-    {"--png", true, Action::Picture},      {"--print", false, Action::Print}, {"--csv", true, std::nullopt},
-    {"--first", true, std::nullopt},
+    {"description", true, std::nullopt}, {"code", true, std::nullopt},    {"pdf", true, Action::Pdf},
+    {"png", true, Action::Picture},      {"print", false, Action::Print}, {"csv", true, std::nullopt},
+    {"first", true, std::nullopt},
 };
 
 CommandLine wrong(std::string problem) {
@@ -54,6 +56,63 @@ CommandLine wrong(std::string problem) {
 }
 
 bool isOption(const std::string& argument) { return argument.rfind("--", 0) == 0 && argument.size() > 2; }
+
+// The options given, through Qt's parser, each once: given maps "--name" to
+// its value (none for --print without a printer), outputs lists the outputs
+// asked for in their order. A problem in the command's own words, or "".
+std::string readOptions(const std::vector<std::string>& arguments,
+                        std::map<std::string, std::optional<std::string>>& given, std::vector<Action>& outputs) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  for (const Option& o : kOptions) {
+    QCommandLineOption option(QString::fromLatin1(o.name));
+    if (o.takesValue) option.setValueName(QStringLiteral("VALUE"));
+    parser.addOption(option);
+  }
+  // "--print=NAME" names its printer as "--print NAME" does.
+  QStringList list{QString::fromLatin1(kProgram)};
+  std::optional<std::size_t> printAt;
+  for (const std::string& a : arguments) {
+    const QString argument = QString::fromStdString(a);
+    if (argument.startsWith(QLatin1String("--print="))) {
+      printAt = static_cast<std::size_t>(list.size());
+      list << QStringLiteral("--print") << argument.mid(8);
+      continue;
+    }
+    if (argument == QLatin1String("--print")) printAt = static_cast<std::size_t>(list.size());
+    list << argument;
+  }
+  if (!parser.parse(list)) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+      return "unknown option --" + parser.unknownOptionNames().front().toStdString();
+    }
+    // Qt names the option in quotes: "Missing value after '--code'."
+    const QString error = parser.errorText();
+    const qsizetype open = error.indexOf(QLatin1Char('\'')), close = error.lastIndexOf(QLatin1Char('\''));
+    const std::string name = open >= 0 && close > open ? error.mid(open + 1, close - open - 1).toStdString() : "";
+    if (error.startsWith(QLatin1String("Missing value"))) return "option " + name + " needs a value";
+    return error.toStdString();
+  }
+  for (const QString& name : parser.optionNames()) {
+    const std::string option = "--" + name.toStdString();
+    if (given.contains(option)) return "option " + option + " is given twice";
+    const Option* known = nullptr;
+    for (const Option& o : kOptions) {
+      if (name == QLatin1String(o.name)) known = &o;
+    }
+    given[option] = known->takesValue ? std::optional(parser.value(name).toStdString()) : std::nullopt;
+    if (known->output) outputs.push_back(*known->output);
+  }
+  // The one argument that is no option's value: the printer, right after --print.
+  const QStringList rest = parser.positionalArguments();
+  if (!rest.isEmpty()) {
+    const bool printer = printAt && *printAt + 1 < static_cast<std::size_t>(list.size()) &&
+                         list[static_cast<qsizetype>(*printAt + 1)] == rest.front() && !isOption(rest.front().toStdString());
+    if (!printer || rest.size() > 1) return "unexpected argument " + rest[printer ? 1 : 0].toStdString();
+    given["--print"] = rest.front().toStdString();
+  }
+  return {};
+}
 
 // A file name the program can write: its texts are Windows-1252.
 bool writableName(const std::string& utf8) {
@@ -91,29 +150,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
   std::map<std::string, std::optional<std::string>> given;
   std::vector<Action> outputs;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!isOption(argument)) return wrong("unexpected argument " + argument);
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const Option* option = nullptr;
-    for (const Option& o : kOptions) {
-      if (name == o.name) option = &o;
-    }
-    if (!option) return wrong("unknown option " + name);
-    if (given.contains(name)) return wrong("option " + name + " is given twice");
-
-    std::optional<std::string> value;
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size() && !isOption(arguments[i + 1])) {
-      value = arguments[++i];
-    } else if (option->valueRequired) {
-      return wrong("option " + name + " needs a value");
-    }
-    given[name] = value;
-    if (option->output) outputs.push_back(*option->output);
-  }
+  if (std::string problem = readOptions(arguments, given, outputs); !problem.empty()) return wrong(problem);
 
   if (outputs.empty())
     return wrong("say what to make of the sheet: --pdf FILE, --png FILE or --print [PRINTER]");

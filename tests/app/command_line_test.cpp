@@ -127,7 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Action::Wrong,
                       "outside Windows-1252",
                       {}},
-        ArgumentsCase{"empty_printer", withTexts({"--print="}), Action::Wrong, "--print needs the name", {}}),
+        ArgumentsCase{"empty_printer", withTexts({"--print="}), Action::Wrong, "--print needs the name", {}},
+        ArgumentsCase{"print_named_with_equals", withTexts({"--print=Office"}), Action::Print, "",
+                      std::string("Office")},
+        ArgumentsCase{"short_help", {"-h"}, Action::Help, "", {}},
+        ArgumentsCase{"printer_not_after_print",
+                      {"--description", "Caja", "Office", "--code", "ab-1", "--print"},
+                      Action::Wrong,
+                      "unexpected argument Office",
+                      {}},
+        ArgumentsCase{"two_printers", withTexts({"--print", "Office", "Shelves"}), Action::Wrong,
+                      "unexpected argument Shelves", {}},
+        ArgumentsCase{"print_twice", withTexts({"--print", "--print"}), Action::Wrong, "--print is given twice", {}},
+        ArgumentsCase{"first_not_a_place", {"--csv", "l.csv", "--first", "x", "--print"}, Action::Wrong,
+                      "--first needs a place of the sheet from 1 to 14, not x", {}},
+        ArgumentsCase{"empty_list", {"--csv=", "--print"}, Action::Wrong, "--csv needs a file name", {}}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
 // ---- the program ---------------------------------------------------------------
