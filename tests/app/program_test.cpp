@@ -11,12 +11,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "readers.h"
 #include "support/private_cupsd.h"
 #include "support/scripted_services.h"
 #include "support/xvfb.h"
@@ -54,6 +56,8 @@ class Program : public ::testing::Test {
  protected:
   // A desktop's window manager on the display, started before the program.
   virtual bool onADesktop() const { return false; }
+  // What the program is started with, written into its folder first.
+  virtual std::vector<std::string> arguments() { return {}; }
 
   void SetUp() override {
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
@@ -65,6 +69,8 @@ class Program : public ::testing::Test {
                                {"media-default=iso_a4_210x297mm"}));
     ASSERT_TRUE(cupsd.setDefault("A4Narrow600"));
     folder = services.temp;
+    std::vector<std::string> args{LABELSHEET_PROGRAM};
+    for (const std::string& a : arguments()) args.push_back(a);
     pid = ::fork();
     if (pid == 0) {
       ::setenv("DISPLAY", xvfb.display().c_str(), 1);
@@ -72,7 +78,10 @@ class Program : public ::testing::Test {
       ::setenv("TMPDIR", folder.c_str(), 1);
       ::setenv("CUPS_SERVER", cupsd.server().c_str(), 1);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
-      ::execl(LABELSHEET_PROGRAM, LABELSHEET_PROGRAM, static_cast<char*>(nullptr));
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(LABELSHEET_PROGRAM, argv.data());
       ::_exit(127);
     }
     ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow(kMainTitle).has_value(); })) << "no main window";
@@ -253,5 +262,69 @@ INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndsWithThePreviewOpen,
                          ::testing::Values(End{"SIGTERM", SIGTERM}, End{"SIGHUP", SIGHUP}, End{"SIGINT", SIGINT},
                                            End{"closed", 0}),
                          [](const ::testing::TestParamInfo<End>& info) { return std::string(info.param.what); });
+
+// The program opened on a list, as the desktop's "Open with" starts it.
+class ProgramOnAList : public Program {
+ protected:
+  std::vector<std::string> arguments() override {
+    std::string csv = "descripcion;codigo\r\n";
+    for (int i = 1; i <= 30; ++i) csv += "Caja " + std::to_string(i) + ";L-" + std::to_string(i) + "\r\n";
+    std::ofstream(services.temp + "list.csv", std::ios::binary) << csv;
+    return {services.temp + "list.csv"};
+  }
+  // Clicks at a point of a window's client area.
+  void click(unsigned long window, int x, int y) {
+    keyboard({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1"});
+  }
+};
+
+TEST_F(ProgramOnAList, ShowsItsSheetsAndPrintsARangeOfThem) {
+  const std::string firstOfThree = "P\xC3\xA1gina [1/3]";
+  ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow(firstOfThree).has_value(); })) << "no preview of the list";
+  EXPECT_EQ(pageFiles(folder).size(), 3u);
+
+  // The thumbnails: three pictures of pages down the pane, each a white
+  // page whose left margin a column of the screen crosses.
+  keyboard({"key", "ctrl+t"});
+  ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow(kThumbnailTitle).has_value(); })) << "no thumbnails";
+  int pages = 0;
+  ASSERT_TRUE(waitFor([&] {
+    const QImage column = xvfb.grab(16, 0, 1, 1080);
+    pages = 0;
+    int run = 0;
+    for (int y = 0; y <= column.height(); ++y) {
+      if (y < column.height() && column.pixel(0, y) == qRgb(255, 255, 255)) {
+        ++run;
+        continue;
+      }
+      pages += run >= 100;
+      run = 0;
+    }
+    return pages == 3;
+  })) << pages << " pictures of pages in the pane";
+
+  // Pages 2 to 3, chosen in the print dialog and printed by Enter.
+  const std::size_t printed = cupsd.printedFiles().size();
+  keyboard({"key", "ctrl+p"});
+  std::optional<Window> dialog;
+  ASSERT_TRUE(waitFor([&] { return (dialog = xvfb.viewableWindow("Imprimir")).has_value(); })) << "no print dialog";
+  click(*dialog, 30, 58);  // the second option of the range: pages
+  click(*dialog, 125, 91);  // From
+  keyboard({"key", "ctrl+a"});
+  keyboard({"type", "2"});
+  click(*dialog, 220, 91);  // To
+  keyboard({"key", "ctrl+a"});
+  keyboard({"type", "3"});
+  keyboard({"key", "Return"});
+  ASSERT_TRUE(waitFor([&] { return cupsd.printedFiles().size() == printed + 1; }, 30s)) << "no job";
+  ASSERT_TRUE(cupsd.waitForJobs());
+  const std::string job = cupsd.printedFiles().back();
+  const auto info = barcode_testing::runProgram("pdfinfo", {job});
+  EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
+  const std::string text = barcode_testing::runProgram("pdftotext", {job, "-"}).out;
+  EXPECT_NE(text.find("CAJA 15"), std::string::npos) << "page 2 first";
+  EXPECT_NE(text.find("CAJA 30"), std::string::npos);
+  EXPECT_EQ(text.find("CAJA 14"), std::string::npos) << "page 1 is not printed";
+}
 
 }  // namespace
