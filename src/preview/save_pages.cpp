@@ -233,13 +233,14 @@ bool mayReplace(const std::vector<std::string>& files) {
   if (there.empty()) return true;
   std::string text;
   if (there.size() == 1) {
-    text = there.front() + " already exists.\r\nDo you want to replace it?";
+    text = there.front() + " ya existe.\r\n\xBF" "Desea reemplazarlo?";
   } else {
-    text = "These files already exist:";
+    text = "Estos archivos ya existen:";
     for (const std::string& file : there) text += "\r\n" + file;
-    text += "\r\nDo you want to replace them?";
+    text += "\r\n\xBF" "Desea reemplazarlos?";
   }
-  return toolkit::MSGYESNO(text, "Confirm Save As");
+  // In the words of the save dialog before it, which speaks the program's language.
+  return toolkit::MSGYESNO(text, "Guardar como");
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST_F(SavePages, TheUserIsAskedAboutTheFilesReallyWrittenAndNoReplacesNothing) 
         ASSERT_EQ(services.boxes.size(), 1u);
         const platform::MessageBoxRequest& question = services.boxes[0];
         EXPECT_EQ(question.buttons, platform::BoxButtons::YesNo);
-        EXPECT_EQ(question.title, "Confirm Save As");
+        EXPECT_EQ(question.title, "Guardar como");
         for (const std::string& file : c.asked) EXPECT_THAT(question.text, testing::HasSubstr(out + file));
         for (const std::string& file : c.there) {
           const bool named = question.text.find(out + file + "\r") != std::string::npos ||
