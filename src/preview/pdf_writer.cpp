@@ -134,16 +134,11 @@ void TK_HPDF_STARTPAGE() {
   w.page = page;
 }
 
-void TK_HPDF_IMAGE(const QByteArray& jpeg, double row, double col, double height, double width, bool /*stretch*/,
-                   const std::string& /*type*/) {
-  Writer& w = writer();
-  if (!w.page) {
-    stop("PDF PAGE cannot be found.");
-    return;
-  }
-  clearError(w);
-  HPDF_Image image = HPDF_LoadJpegImageFromMem(w.pdf.get(), reinterpret_cast<const HPDF_BYTE*>(jpeg.constData()),
-                                               static_cast<HPDF_UINT>(jpeg.size()));
+namespace {
+
+// Draws an image the document has just loaded over the box of the page
+// (millimetres from its top-left corner); a load that failed is told.
+void drawLoadedImage(Writer& w, HPDF_Image image, double row, double col, double height, double width) {
   if (!image || w.error != HPDF_OK) {
     stop("Image cannot be loaded.");
     clearError(w);
@@ -155,6 +150,21 @@ void TK_HPDF_IMAGE(const QByteArray& jpeg, double row, double col, double height
                       static_cast<HPDF_REAL>(width * kPointsPerMillimetre),
                       static_cast<HPDF_REAL>(height * kPointsPerMillimetre));
   clearError(w);
+}
+
+}  // namespace
+
+void TK_HPDF_IMAGE(const QByteArray& jpeg, double row, double col, double height, double width, bool /*stretch*/,
+                   const std::string& /*type*/) {
+  Writer& w = writer();
+  if (!w.page) {
+    stop("PDF PAGE cannot be found.");
+    return;
+  }
+  clearError(w);
+  HPDF_Image image = HPDF_LoadJpegImageFromMem(w.pdf.get(), reinterpret_cast<const HPDF_BYTE*>(jpeg.constData()),
+                                               static_cast<HPDF_UINT>(jpeg.size()));
+  drawLoadedImage(w, image, row, col, height, width);
 }
 
 namespace {
@@ -229,17 +239,7 @@ void TK_HPDF_IMAGE(const QImage& picture, double row, double col, double height,
     image = HPDF_LoadRawImageFromMem(w.pdf.get(), raw.bytes.data(), static_cast<HPDF_UINT>(picture.width()),
                                      static_cast<HPDF_UINT>(picture.height()), raw.space, raw.bits);
   }
-  if (!image || w.error != HPDF_OK) {
-    stop("Image cannot be loaded.");
-    clearError(w);
-    return;
-  }
-  const double x = col * kPointsPerMillimetre;
-  const double y = HPDF_Page_GetHeight(w.page) - (row + height) * kPointsPerMillimetre;
-  HPDF_Page_DrawImage(w.page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
-                      static_cast<HPDF_REAL>(width * kPointsPerMillimetre),
-                      static_cast<HPDF_REAL>(height * kPointsPerMillimetre));
-  clearError(w);
+  drawLoadedImage(w, image, row, col, height, width);
 }
 
 void TK_HPDF_ENDPAGE() {
