@@ -84,6 +84,24 @@ class PrintDialog : public PreviewTest {
   }
 };
 
+// The sheet's eight horizontal lines and three vertical ones, each within
+// tolerance dots of its place: centre(mm, across, horizontal) finds a
+// line's centre in dots, px turns millimetres into dots.
+template <typename Centre, typename Px>
+void expectFrameInPlace(const Centre& centre, const Px& px, double tolerance) {
+  for (int row = 0; row <= 7; ++row) {
+    const double mm = row == 0 ? 20 : 55 + 35 * (row - 1);
+    for (double col : {12.0, 150.0}) {
+      EXPECT_NEAR(centre(mm, static_cast<int>(px(col)), true), px(mm), tolerance) << "line " << row << " at " << col;
+    }
+  }
+  for (double mm : {10.0, 105.0, 200.0}) {
+    for (double row : {22.0, 262.0}) {
+      EXPECT_NEAR(centre(mm, static_cast<int>(px(row)), false), px(mm), tolerance) << mm << " mm at " << row;
+    }
+  }
+}
+
 TEST_F(PrintDialog, TheDialogHasItsControlsAndEachShowingStartsFromAllPages) {
   recordJob(6, numberedPage);
   inPreview([&] {
@@ -256,17 +274,7 @@ TEST_F(PrintDialog, ThePrintedSheetHasItsLinesInPlaceAndFourteenReadableLabels) 
   // whole thousandths of an inch and then whole printer dots, each step
   // truncated: a line may lie up to 1.6 dots before its exact place.
   constexpr double kDots = 1.6;
-  for (int row = 0; row <= 7; ++row) {
-    const double mm = row == 0 ? 20 : 55 + 35 * (row - 1);
-    for (double col : {12.0, 150.0}) {
-      EXPECT_NEAR(centre(mm, static_cast<int>(px(col)), true), px(mm), kDots) << "line " << row << " at " << col;
-    }
-  }
-  for (double mm : {10.0, 105.0, 200.0}) {
-    for (double row : {22.0, 262.0}) {
-      EXPECT_NEAR(centre(mm, static_cast<int>(px(row)), false), px(mm), kDots) << mm << " mm at " << row;
-    }
-  }
+  expectFrameInPlace(centre, px, kDots);
   int read = 0;
   for (int k = 0; k < 7; ++k) {
     for (double col : {15.0, 110.0}) {
@@ -323,17 +331,7 @@ void expectLabelSheet(const std::string& pdf, int page, int dpi, const std::stri
   // dots: up to 1.6 dots of 600 dpi before the exact place, and one more
   // pixel of the rendering.
   const double dots = 1.6 * dpi / 600 + (dpi == 600 ? 0 : 1);
-  for (int row = 0; row <= 7; ++row) {
-    const double mm = row == 0 ? 20 : 55 + 35 * (row - 1);
-    for (double col : {12.0, 150.0}) {
-      EXPECT_NEAR(centre(mm, static_cast<int>(px(col)), true), px(mm), dots) << "line " << row << " at " << col;
-    }
-  }
-  for (double mm : {10.0, 105.0, 200.0}) {
-    for (double row : {22.0, 262.0}) {
-      EXPECT_NEAR(centre(mm, static_cast<int>(px(row)), false), px(mm), dots) << mm << " mm at " << row;
-    }
-  }
+  expectFrameInPlace(centre, px, dots);
   int read = 0;
   long grey = 0;
   for (int k = 0; k < 7; ++k) {
