@@ -42,6 +42,8 @@ struct Format {
 
 enum : std::size_t { kPdf = 0, kEmf = 6 };
 
+const char* const kSavingTitle = "Guardando p\xE1ginas";
+
 // In the dialog's order, which is also the order of the lookup.
 const Format kFormats[] = {
     {".PDF", "PDF", "*.pdf", -1},
@@ -296,11 +298,21 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
 
   Failures failures;
   bool documentStarted = false;
+  PageProgress progress(kSavingTitle, static_cast<int>(pages.size()));
+  std::vector<std::string> written;  // the files of this save, so far
   for (std::size_t i = 1; i <= pages.size(); ++i) {
+    if (!progress.next(static_cast<int>(i))) {
+      // A save the user stopped leaves nothing: neither the pages written
+      // so far nor a document of some of the pages.
+      for (const std::string& file : written) ::unlink(file.c_str());
+      if (pdfDocumentOpen()) discardPdfDocument();
+      return;
+    }
     const std::string& page = pages[i - 1];
     if (*entry == kEmf) {
       const files::Result copied = files::copyFile(platform::text::toFileName(page), output(i));
       if (!copied) failures.note(shown(i), platform::text::fromSystemText(copied.reason()));
+      else written.push_back(output(i));
       continue;
     }
     PagePicture picture;
@@ -314,6 +326,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
       const files::Result saved =
           graphics::savePictureFile(picture.bitmap, output(i), format.code, picture.resolution);
       if (!saved) failures.note(shown(i), platform::text::fromSystemText(saved.reason()));
+      else written.push_back(output(i));
       continue;
     }
     // The document starts with the first page that could be drawn, its
