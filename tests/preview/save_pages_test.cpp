@@ -500,12 +500,13 @@ TEST_F(SavePages, ALongSaveShowsItsProgressPageByPage) {
 }
 
 TEST_F(SavePages, ASaveCancelledAfterSomePagesLeavesNothingWritten) {
-  // A document already there under the PDF's name stays as it was.
-  const std::string earlier = "an earlier document";
-  std::ofstream(out + "labels.PDF", std::ios::binary) << earlier;
+  // Files already there under the names of the save stay as they were.
+  const std::string earlier = "an earlier file";
+  const std::vector<std::string> there{"labels.PDF", "labels_0001.EMF", "labels_0002.PNG"};
+  for (const std::string& file : there) std::ofstream(out + file, std::ios::binary) << earlier;
   for (const char* name : {"labels.png", "labels.emf", "labels.pdf"}) {
     SCOPED_TRACE(name);
-    services.answers.push_back(platform::BoxAnswer::Yes);  // replace labels.PDF
+    services.answers.push_back(platform::BoxAnswer::Yes);  // replace what is there
     services.cancelAfterSteps = 2;
     services.progressLabels.clear();
     recordSheets(5);
@@ -513,16 +514,15 @@ TEST_F(SavePages, ASaveCancelledAfterSomePagesLeavesNothingWritten) {
     EXPECT_EQ(services.progressLabels.size(), 2u) << "pages 1 and 2 were written before Cancel";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
-    EXPECT_THAT(left, testing::ElementsAre("labels.PDF"));
-    EXPECT_EQ(bytesOf(out + "labels.PDF"), earlier);
+    EXPECT_THAT(left, testing::UnorderedElementsAreArray(there));
+    for (const std::string& file : there) EXPECT_EQ(bytesOf(out + file), earlier) << file;
     EXPECT_FALSE(pvi::pdfDocumentOpen()) << "no half-made document waits for the next save";
     EXPECT_EQ(services.progressOpen, 0);
     platform::gdi::DeleteDC(job().printer_dc);
     job().printer_dc = 0;
   }
-  // Only the PDF save asked about a file already there.
-  ASSERT_EQ(services.boxes.size(), 1u);
-  EXPECT_EQ(services.boxes[0].buttons, platform::BoxButtons::YesNo);
+  ASSERT_EQ(services.boxes.size(), 3u) << "each save asked about the file already there";
+  EXPECT_TRUE(services.boxes.back().text.find("labels.PDF") != std::string::npos);
 }
 
 TEST_F(SavePages, SilentSavingUsesTheJobsFileName) {
