@@ -38,6 +38,8 @@ class ProgressDialog final : public Progress {
   explicit ProgressDialog(const ProgressRequest& request)
       : dialog_(QString(), text::toQString(request.cancelText), 0, request.steps, QApplication::activeWindow()) {
     dialog_.setWindowTitle(text::toQString(request.title));
+    // Wide enough for its title beside the frame's buttons.
+    dialog_.setMinimumWidth(dialog_.fontMetrics().horizontalAdvance(dialog_.windowTitle()) + 200);
     dialog_.setWindowModality(Qt::ApplicationModal);
     dialog_.setMinimumDuration(0);
     dialog_.setAutoClose(false);
