@@ -4,7 +4,9 @@
 # its contents (dpkg-deb), that apt can install it here, and, unpacked into
 # a scratch root, that its program answers --version and makes a sheet
 # without a display, that its man page and desktop entry are sound and that
-# its fontconfig file shows Tahoma. With --install (CI, as root) it is also
+# its fontconfig file shows Tahoma, that its changelog names this version
+# and its AppStream metainfo is valid; lintian's errors fail it, its
+# warnings are reported. With --install (CI, as root) it is also
 # installed with apt, the installed program is run, and the package is
 # purged again.
 # Usage: scripts/package.sh [--install]
@@ -19,7 +21,7 @@ fail() { echo "package: $*" >&2; exit 1; }
 bash "$root/scripts/setup.sh" >/dev/null
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLABELSHEET_TESTS=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target labelsheet man_page
+cmake --build "$dir" -j "$(nproc)" --target labelsheet man_page changelog
 rm -f "$dir"/labelsheet_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
 version=$(sed -n 's/^project(labelsheet VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -44,12 +46,20 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
 for file in ./usr/bin/labelsheet ./usr/share/applications/labelsheet.desktop \
   ./usr/share/man/man1/labelsheet.1.gz ./usr/share/doc/labelsheet/copyright \
+  ./usr/share/doc/labelsheet/changelog.gz ./usr/share/metainfo/io.github.labelsheet.labelsheet.metainfo.xml \
   ./usr/share/fontconfig/conf.avail/09-labelsheet-tahoma.conf \
   "./etc/fonts/conf.d/09-labelsheet-tahoma.conf -> /usr/share/fontconfig/conf.avail/09-labelsheet-tahoma.conf" \
   ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/labelsheet.png; do
   echo "$contents" | grep -qxF "$file" || fail "the package lacks $file"
 done
 [ "$(echo "$contents" | grep -c '^\./usr/bin/[^/]')" -eq 1 ] || fail "more than the program in /usr/bin"
+
+# Debian's policy, as lintian reads it: an error fails the package, a
+# warning is reported.
+lintian_status=0
+lintian_report=$(lintian --no-cfg --fail-on error "$deb" 2>&1) || lintian_status=$?
+[ -z "$lintian_report" ] || echo "$lintian_report" | sed 's/^/package: lintian: /'
+[ "$lintian_status" -eq 0 ] || fail "lintian finds errors in $deb (status $lintian_status)"
 
 # apt resolves every dependency on this machine's sources.
 apt-get install --simulate -qq "$deb" >/dev/null || fail "apt cannot install $deb"
@@ -69,6 +79,16 @@ mkdir "$scratch/work"
 man_warnings=$(zcat "$scratch/root/usr/share/man/man1/labelsheet.1.gz" | groff -man -ww -z 2>&1)
 [ -z "$man_warnings" ] || fail "the man page: $man_warnings"
 desktop-file-validate "$scratch/root/usr/share/applications/labelsheet.desktop" || fail "the desktop entry"
+changelog_version=$(zcat "$scratch/root/usr/share/doc/labelsheet/changelog.gz" | sed -n '1s/^labelsheet (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is $changelog_version, not $version"
+# The screenshots and links are on the web: checked for their form only
+# when the web cannot be reached.
+metainfo="$scratch/root/usr/share/metainfo/io.github.labelsheet.labelsheet.metainfo.xml"
+appstreamcli validate --pedantic "$metainfo" >"$scratch/appstream" 2>&1 ||
+  appstreamcli validate --pedantic --no-net "$metainfo" >"$scratch/appstream" 2>&1 ||
+  fail "the AppStream metainfo: $(cat "$scratch/appstream")"
+grep -q '<launchable type="desktop-id">labelsheet.desktop</launchable>' "$metainfo" ||
+  fail "the AppStream metainfo does not launch labelsheet.desktop"
 cat >"$scratch/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">

@@ -430,6 +430,9 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   QApplication::setApplicationName(QString::fromLatin1(kProgram));
 
   platform::StandardErrorServices services(kProgram);
+  // The pages of a long list are counted for a person watching, never
+  // into a script's or a log's standard error.
+  services.showProgress(::isatty(STDERR_FILENO) == 1);
   const platform::ScopedServices onStandardError(services);
   errors::setFatalExitCode(kExitUnexpected);
   graphics::setReleaseAllWindows(tk::internal::releaseAll);

@@ -80,6 +80,13 @@ void clearError(Writer& w) {
 
 bool pdfDocumentOpen() { return writer().pdf != nullptr; }
 
+void discardPdfDocument() {
+  Writer& w = writer();
+  w.page = nullptr;
+  w.pdf.reset();
+  clearError(w);
+}
+
 bool TK_HPDF_INIT(const std::string& file, int orientation, int /*paper_size*/, double paper_length,
                   double paper_width, bool /*log*/) {
   Writer& w = writer();

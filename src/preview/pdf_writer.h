@@ -35,6 +35,9 @@ void TK_HPDF_ENDPAGE();
 // name) and forgets it; false when it could not be written.
 bool TK_HPDF_ENDDOC();
 
+// Forgets the open document without writing it: its file is untouched.
+void discardPdfDocument();
+
 // Whether a document is open.
 bool pdfDocumentOpen();
 

@@ -93,7 +93,7 @@ void TK_PRINTER_PRINTPAGE(toolkit::DeviceHandle dc, const std::string& file);
 // Prints every recorded page once, in order, on the job's printer with the
 // PDF file named (Windows-1252) as its output instead of the printer: the
 // document the printer would get, replacing the file whole. "" when done,
-// else why not.
+// else why not ("cancelled" when the user stopped it: the file is as it was).
 std::string printPagesToFile(const std::string& file);
 
 // ---- saving and clean-up -------------------------------------------------------

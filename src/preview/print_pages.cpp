@@ -23,6 +23,9 @@ namespace tki = toolkit::internal;
 
 namespace {
 
+const char* const kPrintingTitle = "Imprimiendo";
+const char* const kCancelled = "cancelled";
+
 int valueOf(const char* control) {
   return static_cast<int>(tk::GETPROPERTY(kPrintDialog, control, "Value").number());
 }
@@ -135,12 +138,18 @@ void TK_PRINTER_PRINTPAGESDO() {
   // A document the spooler refused takes no pages: the user learns why,
   // and the preview keeps its pages for another try.
   const bool started = j.job_started.value_or(0) > 0;
+  bool cancelled = false;
   if (started) {
-    for (int page : pagesToPrint(first, last, oddOnly, evenOnly, copies, collated)) {
-      TK_PRINTER_PRINTPAGE(j.printer_dc, pageFile(page));
+    const std::vector<int> pages = pagesToPrint(first, last, oddOnly, evenOnly, copies, collated);
+    PageProgress progress(kPrintingTitle, static_cast<int>(pages.size()));
+    for (std::size_t i = 0; i < pages.size() && !cancelled; ++i) {
+      cancelled = !progress.next(static_cast<int>(i) + 1);
+      if (!cancelled) TK_PRINTER_PRINTPAGE(j.printer_dc, pageFile(pages[i]));
     }
   }
-  const bool sent = print::internal::TK_PRINTER_ENDDOC(j.printer_dc).value_or(0) > 0;
+  // A print the user stopped sends nothing: its job is dropped whole.
+  if (cancelled) platform::spooler::AbortDoc(j.printer_dc);
+  const bool sent = cancelled || print::internal::TK_PRINTER_ENDDOC(j.printer_dc).value_or(0) > 0;
   if (!started || !sent) {
     tk::MSGSTOP("Printing Failed! The pages were not printed on " + j.printer_name + ": " +
                     platform::spooler::documentError(),
@@ -168,7 +177,14 @@ std::string printPagesToFile(const std::string& file) {
   if (platform::spooler::StartDocW(j.printer_dc, j.job_name.value_or(""), platform::text::toFileName(file)) <= 0) {
     return failure();
   }
-  for (int page = 1; page <= pageCount(); ++page) TK_PRINTER_PRINTPAGE(j.printer_dc, pageFile(page));
+  PageProgress progress(kPrintingTitle, pageCount());
+  for (int page = 1; page <= pageCount(); ++page) {
+    if (!progress.next(page)) {
+      platform::spooler::AbortDoc(j.printer_dc);
+      return kCancelled;
+    }
+    TK_PRINTER_PRINTPAGE(j.printer_dc, pageFile(page));
+  }
   if (platform::spooler::EndDoc(j.printer_dc) <= 0) return failure();
   return {};
 }

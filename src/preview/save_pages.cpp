@@ -42,6 +42,8 @@ struct Format {
 
 enum : std::size_t { kPdf = 0, kEmf = 6 };
 
+const char* const kSavingTitle = "Guardando p\xE1ginas";
+
 // In the dialog's order, which is also the order of the lookup.
 const Format kFormats[] = {
     {".PDF", "PDF", "*.pdf", -1},
@@ -218,6 +220,14 @@ std::string upperExtension(const NameParts& name) {
   return platform::text::toUpper(platform::text::trim(platform::text::fromFileName(name.extension)));
 }
 
+// The hidden name a file is written under until the save is whole: beside
+// it, so that taking its name is a rename on the same disk.
+std::string stagingName(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return file.substr(0, start) + "." + file.substr(start) + "." + std::to_string(::getpid()) + ".saving";
+}
+
 bool exists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
@@ -297,11 +307,28 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
 
   Failures failures;
   bool documentStarted = false;
+  PageProgress progress(kSavingTitle, static_cast<int>(pages.size()));
+  // Each file is written under a hidden name beside its own and takes its
+  // name when every page is written, so that a save the user stops leaves
+  // the files that were there as they were.
+  std::vector<std::pair<std::string, std::string>> staged;  // hidden name, file
+  const auto stage = [&](std::size_t page) {
+    return staged.emplace_back(stagingName(output(page)), output(page)).first;
+  };
   for (std::size_t i = 1; i <= pages.size(); ++i) {
+    if (!progress.next(static_cast<int>(i))) {
+      for (const auto& [hidden, file] : staged) ::unlink(hidden.c_str());
+      if (pdfDocumentOpen()) discardPdfDocument();
+      return;
+    }
     const std::string& page = pages[i - 1];
     if (*entry == kEmf) {
-      const files::Result copied = files::copyFile(platform::text::toFileName(page), output(i));
-      if (!copied) failures.note(shown(i), platform::text::fromSystemText(copied.reason()));
+      const std::string hidden = stage(i);
+      const files::Result copied = files::copyFile(platform::text::toFileName(page), hidden);
+      if (!copied) {
+        failures.note(shown(i), platform::text::fromSystemText(copied.reason()));
+        staged.pop_back();
+      }
       continue;
     }
     PagePicture picture;
@@ -312,9 +339,12 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
       continue;
     }
     if (*entry != kPdf) {
-      const files::Result saved =
-          graphics::savePictureFile(picture.bitmap, output(i), format.code, picture.resolution);
-      if (!saved) failures.note(shown(i), platform::text::fromSystemText(saved.reason()));
+      const std::string hidden = stage(i);
+      const files::Result saved = graphics::savePictureFile(picture.bitmap, hidden, format.code, picture.resolution);
+      if (!saved) {
+        failures.note(shown(i), platform::text::fromSystemText(saved.reason()));
+        staged.pop_back();
+      }
       continue;
     }
     // The document starts with the first page that could be drawn, its
@@ -332,6 +362,12 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
   // The document is written with the pages that were made, whichever
   // pages could not be.
   if (pdfDocumentOpen()) TK_HPDF_ENDDOC();
+  for (const auto& [hidden, file] : staged) {
+    if (std::rename(hidden.c_str(), file.c_str()) != 0) {
+      failures.note(platform::text::fromFileName(file), platform::text::fromSystemText(std::strerror(errno)));
+      ::unlink(hidden.c_str());
+    }
+  }
   failures.tell();
 }
 

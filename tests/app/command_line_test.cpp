@@ -237,7 +237,7 @@ class Command : public testing::Test {
   // cwd (the work folder when empty); a desktop's choice of X11 does not
   // hold it.
   Outcome run(const std::vector<std::string>& arguments, const std::string& cwd = {},
-              const std::string& tmpdir = {}) {
+              const std::string& tmpdir = {}, const std::string& program = LABELSHEET_PROGRAM) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -252,7 +252,7 @@ class Command : public testing::Test {
     process.setWorkingDirectory(QString::fromStdString(cwd.empty() ? folder : cwd));
     QStringList list;
     for (const std::string& a : arguments) list << QString::fromStdString(a);
-    process.start(QStringLiteral(LABELSHEET_PROGRAM), list);
+    process.start(QString::fromStdString(program), list);
     Outcome result;
     if (!process.waitForFinished(120000)) return result;
     result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -668,6 +668,26 @@ TEST_F(ListCommand, ThirtyLabelsFillThreeSheetsInTheLayoutsOrder) {
           << "label " << label << " in " << text;
     }
   }
+}
+
+TEST_F(ListCommand, ALongListCountsItsPagesOnATerminalAndNowhereElse) {
+  const std::string list = writeList(60);  // 5 sheets
+  const Outcome piped = run({"--csv", list, "--pdf", "labels.pdf"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "") << "a script's standard error gets no progress";
+  EXPECT_EQ(piped.out, "labels.PDF\n");
+
+  // On a terminal (script(1) gives the command one), one line is
+  // rewritten page by page and ended; the files are named as ever.
+  const std::string command = std::string("'") + LABELSHEET_PROGRAM + "' --csv '" + list +
+                              "' --pdf terminal.pdf >named.txt";
+  const Outcome terminal = run({"-q", "-e", "-c", command, "/dev/null"}, {}, {}, "script");
+  ASSERT_EQ(terminal.status, 0) << terminal.out << terminal.err;
+  std::string expected;
+  for (int page = 1; page <= 5; ++page) expected += "\rlabelsheet: page " + std::to_string(page) + " of 5";
+  EXPECT_EQ(terminal.out, expected + "\r\n");  // the terminal ends a line with CR LF
+  std::ifstream named(folder + "named.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(named), {}), "terminal.PDF\n");
 }
 
 TEST_F(ListCommand, FirstLeavesTheEarlierPlacesOfTheFirstSheetEmpty) {

@@ -398,6 +398,44 @@ TEST_F(PrintDialog, ATenPageJobReachesThePrinterWholeAsTextLinesAndOnePicture) {
   expectLabelSheet(pdf, 1, 300, services.temp);
 }
 
+TEST_F(PrintDialog, ALongPrintShowsItsProgressAndACancelSendsNoJob) {
+  recordJob(5, numberedPage);
+  services.cancelAfterSteps = 2;
+  const std::size_t before = cupsd.printedFiles().size();
+  inPreview([&] {
+    openDialog();
+    in<QPushButton>("Ok")->click();
+    EXPECT_FALSE(dialog()->isVisible());
+    EXPECT_TRUE(previewWindow()->isEnabled());
+    EXPECT_TRUE(services.boxes.empty()) << "a print the user stopped is no failure";
+    ASSERT_EQ(services.progressRequests.size(), 1u);
+    EXPECT_EQ(services.progressRequests[0].steps, 5);
+    EXPECT_EQ(services.progressRequests[0].cancelText, "Cancelar");
+    EXPECT_EQ(services.progressLabels, (std::vector<std::string>{"P\xE1gina 1 de 5", "P\xE1gina 2 de 5"}));
+    EXPECT_EQ(services.progressOpen, 0);
+    EXPECT_TRUE(printedSince(before).empty()) << "no job reaches the printer";
+
+    // The printer takes the next print whole.
+    services.cancelAfterSteps.reset();
+    openDialog();
+    in<QPushButton>("Ok")->click();
+    const std::vector<std::string> printed = printedSince(before);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printedPages(printed[0]), (std::vector<int>{1, 2, 3, 4, 5}));
+  });
+  EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST_F(PrintDialog, AShortPrintShowsNoProgress) {
+  recordJob(3, numberedPage);
+  inPreview([&] {
+    openDialog();
+    in<QPushButton>("Ok")->click();
+  });
+  EXPECT_TRUE(services.progressRequests.empty());
+  EXPECT_EQ(printedSince(0).size(), 1u);
+}
+
 TEST_F(PrintDialog, AGoneSchedulerIsReportedAndThePreviewKeepsItsPages) {
   recordJob(2, numberedPage);
   inPreview([&] {

@@ -477,6 +477,54 @@ TEST_F(SavePages, ASaveThatCannotBeWrittenTellsTheUserAndLeavesNoPartOfAFile) {
   });
 }
 
+TEST_F(SavePages, ALongSaveShowsItsProgressPageByPage) {
+  recordSheets(5);
+  inPreview([&] { save(out + "labels.emf"); });
+  ASSERT_EQ(services.progressRequests.size(), 1u);
+  EXPECT_EQ(services.progressRequests[0].steps, 5);
+  EXPECT_EQ(services.progressRequests[0].cancelText, "Cancelar");
+  EXPECT_EQ(services.progressLabels,
+            (std::vector<std::string>{"P\xE1gina 1 de 5", "P\xE1gina 2 de 5", "P\xE1gina 3 de 5",
+                                      "P\xE1gina 4 de 5", "P\xE1gina 5 de 5"}));
+  EXPECT_EQ(services.progressOpen, 0) << "the progress goes when the save ends";
+  EXPECT_TRUE(fs::exists(out + "labels_0005.EMF"));
+
+  // Three pages are quick: nothing is shown.
+  services.progressRequests.clear();
+  platform::gdi::DeleteDC(job().printer_dc);
+  job().printer_dc = 0;
+  recordSheets(3);
+  inPreview([&] { save(out + "few.emf"); });
+  EXPECT_TRUE(services.progressRequests.empty());
+  EXPECT_TRUE(fs::exists(out + "few_0003.EMF"));
+}
+
+TEST_F(SavePages, ASaveCancelledAfterSomePagesLeavesNothingWritten) {
+  // Files already there under the names of the save stay as they were.
+  const std::string earlier = "an earlier file";
+  const std::vector<std::string> there{"labels.PDF", "labels_0001.EMF", "labels_0002.PNG"};
+  for (const std::string& file : there) std::ofstream(out + file, std::ios::binary) << earlier;
+  for (const char* name : {"labels.png", "labels.emf", "labels.pdf"}) {
+    SCOPED_TRACE(name);
+    services.answers.push_back(platform::BoxAnswer::Yes);  // replace what is there
+    services.cancelAfterSteps = 2;
+    services.progressLabels.clear();
+    recordSheets(5);
+    inPreview([&] { save(out + name); });
+    EXPECT_EQ(services.progressLabels.size(), 2u) << "pages 1 and 2 were written before Cancel";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
+    EXPECT_THAT(left, testing::UnorderedElementsAreArray(there));
+    for (const std::string& file : there) EXPECT_EQ(bytesOf(out + file), earlier) << file;
+    EXPECT_FALSE(pvi::pdfDocumentOpen()) << "no half-made document waits for the next save";
+    EXPECT_EQ(services.progressOpen, 0);
+    platform::gdi::DeleteDC(job().printer_dc);
+    job().printer_dc = 0;
+  }
+  ASSERT_EQ(services.boxes.size(), 3u) << "each save asked about the file already there";
+  EXPECT_TRUE(services.boxes.back().text.find("labels.PDF") != std::string::npos);
+}
+
 TEST_F(SavePages, SilentSavingUsesTheJobsFileName) {
   recordSheets(1);
   inPreview([&] {

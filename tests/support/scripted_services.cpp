@@ -34,4 +34,29 @@ std::string ScriptedServices::saveFileName(const platform::SaveDialogRequest& re
   return answer;
 }
 
+namespace {
+
+class ScriptedProgress final : public platform::Progress {
+ public:
+  explicit ScriptedProgress(ScriptedServices& services) : services_(services) { ++services_.progressOpen; }
+  ScriptedProgress(const ScriptedProgress&) = delete;
+  ScriptedProgress& operator=(const ScriptedProgress&) = delete;
+  ~ScriptedProgress() override { --services_.progressOpen; }
+  bool advance(int step, const std::string& label) override {
+    if (services_.cancelAfterSteps && step > *services_.cancelAfterSteps) return false;
+    services_.progressLabels.push_back(label);
+    return true;
+  }
+
+ private:
+  ScriptedServices& services_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Progress> ScriptedServices::progress(const platform::ProgressRequest& request) {
+  progressRequests.push_back(request);
+  return std::make_unique<ScriptedProgress>(*this);
+}
+
 }  // namespace testing_support

@@ -382,4 +382,11 @@ int EndDoc(gdi::Handle dc) {
   }
 }
 
+int AbortDoc(gdi::Handle dc) {
+  auto* printer = printerContext(dc);
+  if (!printer || !printer->documentOpen()) return 0;
+  printer->abandon();
+  return 1;
+}
+
 }  // namespace platform::spooler

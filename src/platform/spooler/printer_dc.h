@@ -40,6 +40,8 @@ class PrinterDC final : public gdi::internal::PainterDC {
   int startPage();  // 1, or 0 outside a document or inside a page
   int endPage();    // 1, or 0 outside a page
   int endDoc();     // 1 when the document went to the printer, else 0
+  // Ends the document without printing it.
+  void abandon();
 
   bool documentOpen() const { return document_ != nullptr; }
   // The temporary PDF of the open document ("" when none).
@@ -68,8 +70,6 @@ class PrinterDC final : public gdi::internal::PainterDC {
  private:
   struct Document;
 
-  // Ends the document without printing it.
-  void abandon();
   // The document's writer on its page layout; false (and the reason set)
   // when the printer's paper cannot be laid out.
   bool openWriter(Document& document, const std::string& docName);

@@ -105,6 +105,9 @@ int StartPage(gdi::Handle dc);  // > 0 on success
 int EndPage(gdi::Handle dc);    // > 0 on success
 // EndDoc: the document goes to the printer (or its output file); > 0 on success.
 int EndDoc(gdi::Handle dc);
+// AbortDoc: the document is dropped: its job is cancelled before anything
+// is printed, an output file is left as it was; > 0 when one was open.
+int AbortDoc(gdi::Handle dc);
 // Why the last StartDocW or EndDoc that failed did: the print server's own
 // words where it gave any.
 std::string documentError();

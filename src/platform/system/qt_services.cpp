@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -29,6 +30,31 @@ QMessageBox::Icon qtIcon(BoxIcon icon) {
 // Boxes, the beep and the style's metrics need widgets: a QApplication, not
 // just a QGuiApplication.
 bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Qt's progress dialog, modal over the active window, shown at once; Cancel
+// is noticed at the next step.
+class ProgressDialog final : public Progress {
+ public:
+  explicit ProgressDialog(const ProgressRequest& request)
+      : dialog_(QString(), text::toQString(request.cancelText), 0, request.steps, QApplication::activeWindow()) {
+    dialog_.setWindowTitle(text::toQString(request.title));
+    // Wide enough for its title beside the frame's buttons.
+    dialog_.setMinimumWidth(dialog_.fontMetrics().horizontalAdvance(dialog_.windowTitle()) + 200);
+    dialog_.setWindowModality(Qt::ApplicationModal);
+    dialog_.setMinimumDuration(0);
+    dialog_.setAutoClose(false);
+    dialog_.setAutoReset(false);
+  }
+  bool advance(int step, const std::string& label) override {
+    dialog_.setLabelText(text::toQString(label));
+    dialog_.setValue(step - 1);  // the steps done; a modal dialog takes its events here
+    QCoreApplication::processEvents();
+    return !dialog_.wasCanceled();
+  }
+
+ private:
+  QProgressDialog dialog_;
+};
 
 class MachineServices final : public Services {
  public:
@@ -80,6 +106,11 @@ class MachineServices final : public Services {
     QDate d = t.date();
     QTime c = t.time();
     return LocalTime{d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec() / 10};
+  }
+
+  std::unique_ptr<Progress> progress(const ProgressRequest& request) override {
+    if (!haveWidgets()) return Services::progress(request);
+    return std::make_unique<ProgressDialog>(request);
   }
 
   std::string saveFileName(const SaveDialogRequest& request) override {

@@ -5,6 +5,15 @@ namespace {
 Services* g_override = nullptr;
 }
 
+namespace {
+class NoProgress final : public Progress {
+ public:
+  bool advance(int, const std::string&) override { return true; }
+};
+}  // namespace
+
+std::unique_ptr<Progress> Services::progress(const ProgressRequest&) { return std::make_unique<NoProgress>(); }
+
 Services& services() { return g_override ? *g_override : machineServices(); }
 
 ScopedServices::ScopedServices(Services& replacement) : previous_(g_override) {

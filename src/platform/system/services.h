@@ -59,6 +59,23 @@ struct SaveDialogRequest {
   bool confirmOverwrite = true;  // asks before replacing a file
 };
 
+// A long piece of work in steps (the pages of a save or a print), shown
+// while it runs with a way to stop it.
+struct ProgressRequest {
+  std::string title;       // Windows-1252
+  std::string cancelText;  // Windows-1252: the button that stops the work
+  int steps = 0;
+};
+
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  // Step step of the request's steps begins, described by label
+  // (Windows-1252). False when the user has asked to stop: the work stops
+  // before this step, and the steps already done are its to undo.
+  virtual bool advance(int step, const std::string& label) = 0;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -73,6 +90,9 @@ class Services {
   // system (its bytes as the disk takes them, not a Windows-1252 text: a
   // folder may be named in any script), "" when cancelled.
   virtual std::string saveFileName(const SaveDialogRequest& request) = 0;
+  // Shows the progress of a long piece of work until the result is
+  // destroyed. By default nothing is shown and nothing stops the work.
+  virtual std::unique_ptr<Progress> progress(const ProgressRequest& request);
 };
 
 // The services in force: the machine's own unless a ScopedServices is alive.
@@ -84,8 +104,10 @@ Services& machineServices();
 // The services of the program run as a command, without a window: a box is
 // written to standard error as "PROGRAM: TITLE: TEXT" (UTF-8, one line per
 // line of the text) and answered at once, Ok or No; the save dialog is
-// never shown (cancelled); there is no beep. The screen, the clock and the
-// temporary folder are the machine's.
+// never shown (cancelled); there is no beep. Progress, when switched on
+// (standard error is a terminal), is one line "PROGRAM: page N of M"
+// rewritten in place; nothing stops the work. The screen, the clock and
+// the temporary folder are the machine's.
 class StandardErrorServices final : public Services {
  public:
   explicit StandardErrorServices(std::string program);
@@ -95,13 +117,21 @@ class StandardErrorServices final : public Services {
   LocalTime now() override { return machineServices().now(); }
   std::string tempFolder() override { return machineServices().tempFolder(); }
   std::string saveFileName(const SaveDialogRequest&) override { return {}; }
+  std::unique_ptr<Progress> progress(const ProgressRequest& request) override;
 
   // How many boxes have been written.
   int boxesShown() const { return boxes_; }
 
+  // Whether progress is written; off unless switched on.
+  void showProgress(bool shown) { progressShown_ = shown; }
+
  private:
+  class Line;
+  void endProgressLine();
   std::string program_;
   int boxes_ = 0;
+  bool progressShown_ = false;
+  bool lineOpen_ = false;  // a progress line waits for its end
 };
 
 // Puts other services in force for its lifetime (tests, the command line).

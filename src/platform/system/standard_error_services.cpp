@@ -13,8 +13,41 @@ namespace platform {
 
 StandardErrorServices::StandardErrorServices(std::string program) : program_(std::move(program)) {}
 
+// The line "PROGRAM: page N of M", each step written over the last; a box
+// or the end of the work ends the line.
+class StandardErrorServices::Line final : public Progress {
+ public:
+  Line(StandardErrorServices& owner, int steps) : owner_(owner), steps_(steps) {}
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line() override { owner_.endProgressLine(); }
+  bool advance(int step, const std::string&) override {
+    std::fprintf(stderr, "\r%s: page %d of %d", owner_.program_.c_str(), step, steps_);
+    std::fflush(stderr);
+    owner_.lineOpen_ = true;
+    return true;
+  }
+
+ private:
+  StandardErrorServices& owner_;
+  int steps_;
+};
+
+std::unique_ptr<Progress> StandardErrorServices::progress(const ProgressRequest& request) {
+  if (!progressShown_) return Services::progress(request);
+  return std::make_unique<Line>(*this, request.steps);
+}
+
+void StandardErrorServices::endProgressLine() {
+  if (!lineOpen_) return;
+  lineOpen_ = false;
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 BoxAnswer StandardErrorServices::messageBox(const MessageBoxRequest& request) {
   ++boxes_;
+  endProgressLine();
   QString text = text::toQString(request.title.empty() ? request.text : request.title + ": " + request.text);
   // The boxes break their lines the platform's way; a line on its own for
   // each, so that every line of the report says whose it is.
