@@ -14,6 +14,7 @@
 #include <map>
 #include <utility>
 
+#include "app/calibration_command.h"
 #include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
@@ -480,6 +481,8 @@ int makeSheet(const CommandLine& command, const char* programPath) {
 
 int runCommandLine(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Printer calibration is a command of its own.
+  if (isCalibrationCommand(arguments)) return runCalibrationCommand(arguments, argc, argv);
   const CommandLine command = parseCommandLine(arguments);
   switch (command.action) {
     case Action::Help: std::fputs(usageText().c_str(), stdout); return kExitDone;
