@@ -191,8 +191,9 @@ std::string correctionTextSpanish(const PlacementCorrection& c) {
 // ---- the corrections kept --------------------------------------------------
 
 std::string correctionsFile() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
-         "/labelsheet/printer-corrections";
+  return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/labelsheet/printer-corrections"))
+      .toStdString();
 }
 
 KeptCorrections readKeptCorrections() {
@@ -328,7 +329,7 @@ void crosshair(platform::gdi::Handle dc, double col, double row, const std::stri
     thinLine(dc, row, col + mm, row + mark, col + mm);
     thinLine(dc, row + mm, col, row + mm, col + mark);
   }
-  words(dc, row - kArm - 1, col - kArm - 4, number, 9, true);
+  words(dc, row - kArm, col + 2, number, 9, true);
 }
 
 }  // namespace
