@@ -89,10 +89,15 @@ CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
   outcome_ = new QLabel;
   outcome_->setObjectName(QStringLiteral("outcome"));
   outcome_->setWordWrap(true);
+  // Room for the longest text, so the window keeps its size as it changes.
+  outcome_->setMinimumHeight(outcome_->fontMetrics().lineSpacing() * 4);
+  outcome_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addWidget(outcome_);
   kept_ = new QLabel;
   kept_->setObjectName(QStringLiteral("kept"));
   kept_->setWordWrap(true);
+  kept_->setMinimumHeight(kept_->fontMetrics().lineSpacing() * 3);
+  kept_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addWidget(kept_);
 
   auto* buttons = new QHBoxLayout;
@@ -119,6 +124,8 @@ CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
   resize(560, sizeHint().height());
   showKept();
   measure();
+  // After the sheet is printed, the numbers are what is typed.
+  measured_[0]->setFocus();
 }
 
 std::string CalibrationWindow::printer() const { return printer_->currentText().toStdString(); }
@@ -202,6 +209,7 @@ int runCalibrationWindow(int argc, char** argv) {
   errors::ERRORINSTALL(toolkit::INIT);
   CalibrationWindow window;
   window.show();
+  window.activateWindow();
   return QApplication::exec() == 0 ? kExitDone : kExitUnexpected;
 }
 
