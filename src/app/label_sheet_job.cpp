@@ -111,7 +111,7 @@ void startJob(const std::optional<std::string>& printer, const std::optional<std
 
 }  // namespace
 
-void drawSheetFrame(platform::gdi::Handle dc) {
+void drawSheetFrame(print::Handle dc) {
   line(kGridTop, kGridLeft, kGridTop, kGridRight, dc);
   line(kGridTop, kGridLeft, kGridBottom, kGridLeft, dc);
   line(kGridTop, kGridRight, kGridBottom, kGridRight, dc);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/label_list.h"
-#include "platform/gdi/gdi.h"
+#include "print/primitives.h"
 
 namespace app {
 
@@ -25,7 +25,7 @@ struct ImprimeOptions {
 
 // The sheet's outer frame on the device context, where every sheet draws
 // it (the calibration sheet's frame).
-void drawSheetFrame(platform::gdi::Handle dc);
+void drawSheetFrame(print::Handle dc);
 
 // The action of the button "IMPRIME".
 void IMPRIME(const ImprimeOptions& options = {});
