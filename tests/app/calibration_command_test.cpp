@@ -337,12 +337,12 @@ TEST_F(Calibration, TheCalibrationSheetShowsTheFrameAndCrosshairsWhereDesignedEv
   ASSERT_EQ(cupsd.printedFiles().size(), before + 1);
   const QImage sheet = rendered(cupsd.printedFiles().back(), services.temp);
   ASSERT_FALSE(sheet.isNull());
-  // The crosshairs' arms, crossed 3 mm from their centres where no other
-  // line runs, and the frame.
+  // The crosshairs' arms, crossed a few millimetres from their centres
+  // where no other line, mark or number runs, and the frame.
   EXPECT_NEAR(firstLine(sheet, true, 16.5, 5, 15), 10.0, kLayout) << "crosshair 1, vertical arm";
   EXPECT_NEAR(firstLine(sheet, false, 6.5, 15, 25), 20.0, kLayout) << "crosshair 1, horizontal arm";
   EXPECT_NEAR(firstLine(sheet, true, 268.5, 195, 205), 200.0, kLayout) << "crosshair 2, vertical arm";
-  EXPECT_NEAR(firstLine(sheet, false, 203.5, 260, 270), 265.0, kLayout) << "crosshair 2, horizontal arm";
+  EXPECT_NEAR(firstLine(sheet, false, 205.5, 260, 270), 265.0, kLayout) << "crosshair 2, horizontal arm";
   const Frame frame = frameOf(sheet);
   EXPECT_NEAR(frame.left, 10.0, kLayout);
   EXPECT_NEAR(frame.top, 20.0, kLayout);
