@@ -15,6 +15,7 @@
 #include <map>
 #include <utility>
 
+#include "app/calibration_command.h"
 #include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
@@ -199,6 +200,9 @@ std::string usageText() {
        labelsheet --description TEXT --code CODE --print [PRINTER]
        labelsheet --csv LIST [--first N] --pdf FILE | --png FILE | --print [PRINTER]
        labelsheet LIST.csv
+       labelsheet --calibrate [PRINTER] | --calibrate PRINTER --measured "X1 Y1 X2 Y2"
+       labelsheet --calibration [PRINTER] | --calibration PRINTER --reset
+       labelsheet --calibration-window
        labelsheet --help | --version
 
 Without arguments labelsheet opens its window. With them it makes the A4
@@ -226,6 +230,42 @@ out for the printer, then saved or printed as the preview saves and prints.
                       ~/Documents/labelsheet, as the window does)
   -h, --help          show this help
   --version           show the version
+
+Printers seldom put the page exactly where they are sent it (a paper feed
+shifts it by a millimetre or two, some stretch it slightly), and pre-cut
+label sheets need every millimetre. Calibrate each printer once, in three
+steps; the layout itself is never changed:
+  --calibrate [PRINTER]
+                      1. print the calibration sheet on that CUPS printer
+                      (or the default one): the sheet's frame and two
+                      crosshairs with millimetre rulers, crosshair 1 at
+                      10 mm from the paper's left edge and 20 mm from its
+                      top edge, crosshair 2 at 200 mm and 265 mm
+  --measured "X1 Y1 X2 Y2"
+                      2. with --calibrate PRINTER: measure on the printed
+                      sheet each crosshair's distance from the paper's
+                      left edge (X) and top edge (Y), in millimetres, and
+                      give the four numbers, separated by spaces or
+                      semicolons, with a decimal point or comma
+                      ("11,0 19,0 201,0 264,0"). The printer's shift and
+                      scale along each axis are kept for that printer,
+                      and from then on every sheet printed on it (from
+                      the window's print preview and with --print) is
+                      placed through the correction, so the lines land
+                      where the layout puts them. Saved files, --pdf,
+                      --png and the preview are never corrected. A
+                      correction over 10 mm of shift or a scale outside
+                      95 to 105 % is refused: measure again.
+  --calibration [PRINTER]
+                      3. show the correction kept for that printer (for
+                      every printer without PRINTER)
+  --reset             with --calibration PRINTER: forget its correction
+  --calibration-window
+                      the same steps in the window "Calibrar impresora"
+                      (the desktop menu's action of labelsheet)
+The corrections are kept in $XDG_CONFIG_HOME/labelsheet/printer-corrections
+(~/.config/labelsheet/ when unset). When that file is damaged, sheets are
+printed uncorrected, with a warning.
 
 The texts are taken as the window's text boxes take them, in Windows-1252.
 The sheet is laid out for the printer it is printed on; --pdf and --png lay
@@ -258,11 +298,12 @@ Exit status:
   2  the command line is wrong
   3  a text is refused: too long, a character outside Windows-1252, or a
      code that Code 39 cannot encode; or a list has a row refused or no
-     label
+     label; or measurements are refused
   4  the printer cannot be used: no such printer, no default printer, or
      the printer refused the job
   5  a file cannot be written: the saved file, or the barcode picture or
-     the page in the temporary folder; or the list cannot be read
+     the page in the temporary folder; or the list cannot be read; or the
+     printer corrections cannot be read or written
 Nothing is saved or printed when the status is not 0, and no part of a
 file is left behind.
 )";
@@ -520,6 +561,8 @@ int makeSheet(const CommandLine& command, const char* programPath) {
 
 int runCommandLine(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Printer calibration is a command of its own.
+  if (isCalibrationCommand(arguments)) return runCalibrationCommand(arguments, argc, argv);
   const CommandLine command = parseCommandLine(arguments);
   switch (command.action) {
     case Action::Help: std::fputs(usageText().c_str(), stdout); return kExitDone;

@@ -32,8 +32,8 @@ constexpr int kRows = 7;
 
 print::Handle currentDc() { return toolkit::internal::TK_SYSDATA.print_job.current_dc; }
 
-void line(double row, double col, double toRow, double toCol) {
-  print::internal::TK_PRINTER_H_LINE({.dc = currentDc(), .row = row, .col = col, .to_row = toRow,
+void line(double row, double col, double toRow, double toCol, print::Handle dc = currentDc()) {
+  print::internal::TK_PRINTER_H_LINE({.dc = dc, .row = row, .col = col, .to_row = toRow,
                                       .to_col = toCol, .pen_width = 0.3,
                                       .red = std::string("1"), .green = std::string("2"),
                                       .blue = std::string("3"), .use_pen_width = true,
@@ -110,6 +110,13 @@ void startJob(const std::optional<std::string>& printer, const std::optional<std
 }
 
 }  // namespace
+
+void drawSheetFrame(print::Handle dc) {
+  line(kGridTop, kGridLeft, kGridTop, kGridRight, dc);
+  line(kGridTop, kGridLeft, kGridBottom, kGridLeft, dc);
+  line(kGridTop, kGridRight, kGridBottom, kGridRight, dc);
+  line(kGridBottom, kGridLeft, kGridBottom, kGridRight, dc);
+}
 
 void IMPRIME(const ImprimeOptions& options) {
   TK_PROCEDURE("IMPRIME");

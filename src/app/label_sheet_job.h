@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/label_list.h"
+#include "print/primitives.h"
 
 namespace app {
 
@@ -21,6 +22,10 @@ struct ImprimeOptions {
   std::optional<std::string> save_as_file{};    // none: the user saves from the preview
   std::optional<std::string> picture_folder{};  // none: the current folder; else ending with '/'
 };
+
+// The sheet's outer frame on the device context, where every sheet draws
+// it (the calibration sheet's frame).
+void drawSheetFrame(print::Handle dc);
 
 // The action of the button "IMPRIME".
 void IMPRIME(const ImprimeOptions& options = {});

@@ -12,8 +12,11 @@
 #include "errors/errors.h"
 #include "graphics/graphics.h"
 #include "platform/system/qt_platform.h"
+#include "platform/text/cp1252.h"
+#include "print/calibration.h"
 #include "toolkit/registry.h"
 #include "toolkit/sysdata.h"
+#include "toolkit/toolkit.h"
 
 int main(int argc, char** argv) {
   // One argument that is no option: a list to open in the window (the
@@ -31,6 +34,15 @@ int main(int argc, char** argv) {
   // before the program ends.
   graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
   errors::ERRORINSTALL(toolkit::INIT);
+  // On the desktop, a kept printer correction that cannot be applied is
+  // told in a box; the page is printed uncorrected.
+  print::setCorrectionWarning([](const std::string& printer, const std::string& why) {
+    toolkit::MSGINFO(platform::text::fromQString(
+                         QStringLiteral("La corrección guardada de la impresora %1 no se aplica: %2\n\n"
+                                        "La hoja se imprime sin corrección.")
+                             .arg(QString::fromStdString(printer), QString::fromStdString(why))),
+                     "Aviso");
+  });
   app::MAIN(list);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/cp1252.h"
+#include "print/calibration.h"
 #include "print/texts.h"
 
 namespace print {
@@ -167,6 +168,8 @@ void TK_PRINTER_SETJOBNAME(const std::optional<std::string>& name) {
 
 std::optional<int> TK_PRINTER_STARTDOC(toolkit::DeviceHandle dc, const std::string& name) {
   if (!dc) return std::nullopt;
+  // Printed on paper, the page goes through the printer's kept correction.
+  applyKeptCorrection(dc, job().printer_name);
   return platform::spooler::StartDocW(dc, name);
 }
 

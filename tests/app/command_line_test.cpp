@@ -321,7 +321,7 @@ TEST(ManPage, DocumentsEveryOptionAndExitStatusOfHelp) {
       statuses.back() += " " + line.substr(5);
     }
   }
-  EXPECT_EQ(options, 9);
+  EXPECT_EQ(options, 14);
   ASSERT_EQ(statuses.size(), 6u);
   for (const std::string& status : statuses) {
     std::string lower;

@@ -166,9 +166,28 @@ struct PrinterDC::Document {
 PrinterDC::PrinterDC(PrinterTarget target, const DevMode& settings, const gdi::DeviceCaps& caps)
     : PainterDC(nullptr, caps), target_(std::move(target)), settings_(settings) {
   // The PDF's pixels are square at the horizontal resolution.
-  sheet_ = QTransform::fromTranslate(caps.physicalOffsetX, caps.physicalOffsetY) *
-           QTransform::fromScale(1.0, static_cast<double>(caps.logPixelsX) / caps.logPixelsY);
+  unplaced_ = QTransform::fromTranslate(caps.physicalOffsetX, caps.physicalOffsetY) *
+              QTransform::fromScale(1.0, static_cast<double>(caps.logPixelsX) / caps.logPixelsY);
+  sheet_ = unplaced_;
   PainterDC::setWorldTransform(sheet_);
+}
+
+bool PrinterDC::setPlacementCorrection(const PlacementCorrection& correction) {
+  if (document_) return false;
+  correction_ = correction;
+  return true;
+}
+
+void PrinterDC::place(const PlacementCorrection& correction) {
+  const QTransform world = worldTransform();
+  // The printer maps x to scale * x + shift on the sheet; drawing at
+  // (x - shift) / scale puts x where it was meant. The page's pixels are
+  // square at the horizontal resolution.
+  const double pixelsPerMm = caps().logPixelsX / 25.4;
+  sheet_ = unplaced_ *
+           QTransform::fromTranslate(-correction.shift_x * pixelsPerMm, -correction.shift_y * pixelsPerMm) *
+           QTransform::fromScale(1.0 / correction.scale_x, 1.0 / correction.scale_y);
+  PainterDC::setWorldTransform(world * sheet_);
 }
 
 PrinterDC::~PrinterDC() { abandon(); }
@@ -190,6 +209,7 @@ int PrinterDC::startDoc(const std::string& docName) {
   document->job = SpoolJob::create(target_, settings_, docName);
   if (!document->job || !openWriter(*document, docName)) return 0;
   document_ = std::move(document);
+  place(correction_);
   return document_->job->id();
 }
 
@@ -203,6 +223,7 @@ int PrinterDC::startDocToFile(const std::string& docName, const std::string& out
   document->output = outputFile;
   if (!openWriter(*document, docName)) return 0;
   document_ = std::move(document);
+  place({});  // a file keeps the page as it was laid out
   return 1;
 }
 
@@ -339,6 +360,11 @@ gdi::Handle CreateDCW(const std::string& printerName, const DevMode& settings) {
   } catch (...) {
     return 0;
   }
+}
+
+bool SetPlacementCorrection(gdi::Handle dc, const PlacementCorrection& correction) {
+  auto* printer = printerContext(dc);
+  return printer && printer->setPlacementCorrection(correction);
 }
 
 int StartDocW(gdi::Handle dc, const std::string& docName) {

@@ -23,6 +23,7 @@
 #include "platform/gdi/painter_dc.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spool_job.h"
+#include "platform/spooler/spooler.h"
 
 namespace platform::spooler::internal {
 
@@ -42,6 +43,10 @@ class PrinterDC final : public gdi::internal::PainterDC {
   int endDoc();     // 1 when the document went to the printer, else 0
   // Ends the document without printing it.
   void abandon();
+
+  // Placement of the documents started for the printer from now on; false
+  // while a document is open.
+  bool setPlacementCorrection(const PlacementCorrection& correction);
 
   bool documentOpen() const { return document_ != nullptr; }
   // The temporary PDF of the open document ("" when none).
@@ -73,6 +78,9 @@ class PrinterDC final : public gdi::internal::PainterDC {
   // The document's writer on its page layout; false (and the reason set)
   // when the printer's paper cannot be laid out.
   bool openWriter(Document& document, const std::string& docName);
+  // The painter's transform for documents placed through correction
+  // (the identity for none), the world transform kept.
+  void place(const PlacementCorrection& correction);
 
  protected:
   void drawPicture(QPainter& painter, const QRect& box, const QImage& picture, bool halftone) override;
@@ -81,7 +89,9 @@ class PrinterDC final : public gdi::internal::PainterDC {
 
   PrinterTarget target_;
   DevMode settings_;
-  QTransform sheet_;  // device pixels to the PDF page's pixels
+  QTransform unplaced_;  // device pixels to the PDF page's pixels, as drawn
+  QTransform sheet_;     // the same, through the open document's placement
+  PlacementCorrection correction_;
   std::unique_ptr<Document> document_;
   bool pageOpen_ = false;
 };

@@ -163,6 +163,27 @@ bool builtinPrinterActive() {
   return count == 0;
 }
 
+std::vector<std::string> printerNames() {
+  std::vector<std::string> names;
+  HttpPtr http = connectScheduler();
+  if (!http || !schedulerAnswers(http.get())) return {kBuiltinPrinterName};
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(http.get(), &dests);
+  for (int i = 0; i < count; ++i) {
+    // A queue's instances share its printer, and so its correction.
+    if (dests[i].instance) continue;
+    std::string name = text::fromQString(QString::fromUtf8(dests[i].name));
+    if (dests[i].is_default) {
+      names.insert(names.begin(), std::move(name));
+    } else {
+      names.push_back(std::move(name));
+    }
+  }
+  cupsFreeDests(count, dests);
+  if (names.empty()) names.push_back(kBuiltinPrinterName);
+  return names;
+}
+
 std::string defaultPrinterName() {
   if (DestPtr dest = findDestination(nullptr)) {
     return text::fromQString(QString::fromUtf8(dest->name));

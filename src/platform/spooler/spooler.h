@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/devmode.h"
@@ -40,6 +41,10 @@ inline constexpr const char* kBuiltinPrinterName = "PDF";
 // The default destination's name; "PDF" when the machine offers no
 // destination at all; "" when there are destinations but none is default.
 std::string defaultPrinterName();
+
+// Every printer's name, the default first; the built-in printer's alone
+// when it stands in.
+std::vector<std::string> printerNames();
 
 // True when the built-in printer stands in (no CUPS destination at all).
 bool builtinPrinterActive();
@@ -108,6 +113,21 @@ int EndDoc(gdi::Handle dc);
 // AbortDoc: the document is dropped: its job is cancelled before anything
 // is printed, an output file is left as it was; > 0 when one was open.
 int AbortDoc(gdi::Handle dc);
+
+// Where a printer really puts what it is sent, per axis of the sheet:
+// printed = scale * sent + shift (millimetres from the sheet's left and top
+// edges). A document started for the printer (StartDocW without an output
+// file) is placed through the inverse, so that what is drawn lands where it
+// was drawn; a document printed to a file never is.
+struct PlacementCorrection {
+  double scale_x = 1, shift_x = 0;
+  double scale_y = 1, shift_y = 0;
+  friend bool operator==(const PlacementCorrection&, const PlacementCorrection&) = default;
+};
+// Sets the correction of the printer context's next documents; false when
+// dc is not a printer context or a document is open on it.
+bool SetPlacementCorrection(gdi::Handle dc, const PlacementCorrection& correction);
+
 // Why the last StartDocW or EndDoc that failed did: the print server's own
 // words where it gave any.
 std::string documentError();

@@ -416,6 +416,66 @@ TEST_F(PrinterDc, ADocumentPrintedToAFileIsTheDocumentThePrinterWouldGet) {
   EXPECT_EQ(left, std::vector<fs::path>{fs::path(file)}) << "no temporary document is left";
 }
 
+TEST_F(PrinterDc, APlacementCorrectionPlacesDocumentsForThePrinterButNeverOneForAFile) {
+  auto selected = selectA4("A4Margins600");
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+  ASSERT_NE(dc, 0);
+  gdi::Handle black = gdi::GetStockObject(gdi::BLACK_BRUSH);
+  // The mark lies at 550, 800 (200 x 60) on the uncorrected sheet.
+  const auto drawMark = [&] {
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_NE(gdi::FillRect(dc, {400, 500, 600, 560}, black), 0);
+    EXPECT_GT(EndPage(dc), 0);
+  };
+  struct Case {
+    const char* name;
+    PlacementCorrection correction;
+  };
+  // 2.54 mm is 60 dots at 600 dpi.
+  const Case cases[] = {{"shift", {.scale_x = 1, .shift_x = 2.54, .scale_y = 1, .shift_y = -1.27}},
+                        {"scale and shift", {.scale_x = 1.04, .shift_x = 0, .scale_y = 0.98, .shift_y = 1.27}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetPlacementCorrection(dc, c.correction));
+    const int job = StartDocW(dc, "Etiquetas");
+    ASSERT_GT(job, 0);
+    EXPECT_FALSE(SetPlacementCorrection(dc, {})) << "not while a document is open";
+    drawMark();
+    ASSERT_GT(EndDoc(dc), 0);
+    ASSERT_TRUE(cupsd.waitForJobs());
+    const std::string printed = cupsd.printedFiles().back();
+    // Where the printer will put it: scale * x + shift, so drawn at the inverse.
+    const double dots = 600 / 25.4;
+    const auto placed = [&](double x, double scale, double shift) { return (x - shift * dots) / scale; };
+    const QRectF expected(QPointF(placed(550, c.correction.scale_x, c.correction.shift_x),
+                                  placed(800, c.correction.scale_y, c.correction.shift_y)),
+                          QPointF(placed(750, c.correction.scale_x, c.correction.shift_x),
+                                  placed(860, c.correction.scale_y, c.correction.shift_y)));
+    const QRect found = darkArea(render(printed, 1, 600, QRect(0, 0, 1000, 1000), tmp + "/page"));
+    EXPECT_NEAR(found.left(), expected.left(), 1.5);
+    EXPECT_NEAR(found.top(), expected.top(), 1.5);
+    EXPECT_NEAR(found.right() + 1, expected.right(), 1.5);
+    EXPECT_NEAR(found.bottom() + 1, expected.bottom(), 1.5);
+  }
+
+  // The same context printing to a file keeps the page as it was drawn.
+  const std::string file = tmp + "/sheet.pdf";
+  ASSERT_EQ(StartDocW(dc, "Etiquetas", file), 1);
+  drawMark();
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(darkArea(render(file, 1, 600, QRect(0, 0, 1000, 1000), tmp + "/page")), QRect(550, 800, 200, 60));
+  // And a correction back to none prints as drawn.
+  ASSERT_TRUE(SetPlacementCorrection(dc, {}));
+  ASSERT_GT(StartDocW(dc, "Etiquetas"), 0);
+  drawMark();
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(cupsd.waitForJobs());
+  EXPECT_EQ(darkArea(render(cupsd.printedFiles().back(), 1, 600, QRect(0, 0, 1000, 1000), tmp + "/page")),
+            QRect(550, 800, 200, 60));
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+}
+
 TEST_F(PrinterDc, ASpoolerThatGoesAwayFailsQuietlyWithoutHanging) {
   const pid_t scheduler = schedulerPid(cupsd.root());
   ASSERT_GT(scheduler, 0);
