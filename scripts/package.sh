@@ -70,7 +70,10 @@ trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch/root"
 program="$scratch/root/usr/bin/labelsheet"
 [ "$("$program" --version)" = "labelsheet $version" ] || fail "$program --version says otherwise"
-"$program" --help | grep -q -- '--print \[PRINTER\]' || fail "$program --help lacks --print"
+# Read whole first: grep -q stops reading at its match, and the rest of a
+# long help would then end the program by SIGPIPE.
+help=$("$program" --help) || fail "$program --help failed"
+grep -q -- '--print \[PRINTER\]' <<<"$help" || fail "$program --help lacks --print"
 mkdir "$scratch/work"
 (cd "$scratch/work" && env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$scratch/work/" "$program" \
   --description "CAJA DE TORNILLOS" --code AB-123 --pdf labels.pdf >/dev/null) ||

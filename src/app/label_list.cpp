@@ -175,7 +175,12 @@ std::optional<Layout> headerLayout(const Record& record) {
   return layout;
 }
 
-std::string quotedUtf8(const QString& s) { return "\"" + s.toStdString() + "\""; }
+std::string quotedUtf8(const QString& s) {
+  std::string quoted = "\"";
+  quoted += s.toStdString();
+  quoted += '"';
+  return quoted;
+}
 
 // One cell checked as the main window's box checks what is typed into it:
 // the code page, then the length; then upper case and trimmed.
