@@ -28,7 +28,7 @@ Window& openDefinition(const std::string& what) {
 QIcon toolIcon(const std::string& picture) {
   if (picture.empty()) return {};
   const QString resource = QStringLiteral(":/bitmaps/") + platform::text::toQString(picture);
-  if (QFile::exists(resource)) return QIcon(resource);
+  if (QFile::exists(resource)) return QIcon(QPixmap::fromImage(platform::images::readPicture(resource)));
   const platform::gdi::Handle bitmap = platform::images::TK_LoadImage(picture);
   QIcon icon;
   if (const QImage* image = platform::gdi::bitmapImage(bitmap)) icon = QIcon(QPixmap::fromImage(*image));

@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPalette>
@@ -26,6 +25,7 @@
 #include <cstdlib>
 
 #include "errors/errors.h"
+#include "platform/images/images.h"
 #include "platform/text/cp1252.h"
 #include "toolkit/registry.h"
 #include "toolkit/widgets.h"
@@ -63,14 +63,12 @@ namespace {
 
 ToolkitRecords& records() { return TK_SYSDATA.records; }
 
-// Each picture is read in the format its name gives. Left to find the format
-// itself, Qt's image reader loads every image plugin installed (TIFF, WebP,
-// MNG... and their libraries) to ask each one, which cost the first window
-// more start-up time than all the rest of it.
+// Each picture is read in the format its bytes name. Left to find the
+// format itself, Qt's image reader loads every image plugin installed (TIFF,
+// WebP, MNG... and their libraries) to ask each one, which cost the first
+// window more start-up time than all the rest of it.
 void addPicture(QIcon& icon, const QString& file) {
-  QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
-  reader.setAutoDetectImageFormat(false);
-  const QImage picture = reader.read();
+  const QImage picture = platform::images::readPicture(file);
   if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/emf/emf.h"
 #include "platform/gdi/gdi.h"
@@ -14,13 +15,24 @@
 namespace platform::images {
 namespace {
 
-// The formats that the platform's picture decoders read.
-bool decodable(const QByteArray& format) {
-  static const char* const kFormats[] = {"bmp", "png", "jpeg", "jpg", "gif", "tiff", "tif", "ico"};
-  for (const char* known : kFormats) {
-    if (format == known) return true;
+// The format of a picture the platform's decoders read, from its first
+// bytes, or "" for any other. Named here, Qt reads it without loading every
+// image plugin it has to ask whether the picture is theirs.
+QByteArray decodableFormat(const QByteArray& data) {
+  struct Signature {
+    std::string_view bytes;
+    const char* format;
+  };
+  static constexpr Signature kSignatures[] = {
+      {"\x89PNG\r\n\x1a\n", "png"}, {"BM", "bmp"},           {"GIF87a", "gif"},
+      {"GIF89a", "gif"},             {"\xff\xd8\xff", "jpeg"}, {{"II*\0", 4}, "tiff"},
+      {{"MM\0*", 4}, "tiff"},        {{"\0\0\1\0", 4}, "ico"},
+  };
+  const std::string_view start(data.constData(), static_cast<std::size_t>(data.size()));
+  for (const Signature& signature : kSignatures) {
+    if (start.starts_with(signature.bytes)) return signature.format;
   }
-  return false;
+  return {};
 }
 
 bool isEnhancedMetafile(const QByteArray& data) {
@@ -68,15 +80,23 @@ gdi::Handle loadFrom(const QString& name) {
 
 }  // namespace
 
-QImage decodePicture(const QByteArray& data) {
-  if (isEnhancedMetafile(data)) return renderMetafile(data);
+QImage decodeAsIs(const QByteArray& data) {
+  const QByteArray format = decodableFormat(data);
+  if (format.isEmpty()) return {};
   QByteArray copy = data;
   QBuffer buffer(&copy);
   if (!buffer.open(QIODevice::ReadOnly)) return {};
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
   reader.setAutoTransform(false);
-  if (!decodable(reader.format())) return {};
-  QImage image = reader.read();
+  return reader.read();
+}
+
+QImage readPicture(const QString& name) { return decodeAsIs(readWhole(name)); }
+
+QImage decodePicture(const QByteArray& data) {
+  if (isEnhancedMetafile(data)) return renderMetafile(data);
+  const QImage image = decodeAsIs(data);
   if (image.isNull()) return {};
   QImage out;
   if (image.hasAlphaChannel()) {

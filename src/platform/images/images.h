@@ -4,12 +4,20 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <string>
 
 #include "platform/gdi/gdi.h"
 
 namespace platform::images {
+
+// A picture held in memory as its format holds it (with its transparency),
+// read by the decoder its first bytes name. A null image when none of the
+// platform's decoders reads it or it is damaged.
+QImage decodeAsIs(const QByteArray& data);
+// The picture file (or resource) of that name, as decodeAsIs reads it.
+QImage readPicture(const QString& name);
 
 // A picture held in memory, decoded into 24 bits with its transparent parts
 // on black. A null image when no decoder reads it or it is damaged.

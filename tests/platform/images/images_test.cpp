@@ -51,6 +51,19 @@ TEST(LoadImage, EveryDecoderGivesTheSamePicture) {
   EXPECT_GT(qBlue(jpeg.pixel(9, 1)), 200);
 }
 
+TEST(LoadImage, APictureIsReadByItsBytesWhateverItsName) {
+  testing_support::ScriptedServices services;
+  for (const auto& [source, name] : {std::pair{"colours.gif", "gif-named.png"}, std::pair{"colours.png", "png-named.bmp"},
+                                     std::pair{"colours.bmp", "no-extension"}}) {
+    SCOPED_TRACE(name);
+    const std::string copy = services.temp + name;
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(kData + source), QString::fromStdString(copy)));
+    const QImage picture = take(TK_LoadImage(copy));
+    ASSERT_EQ(picture.size(), QSize(4, 3));
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 0, 0));
+  }
+}
+
 TEST(LoadImage, TransparentPartsComeOutBlack) {
   QImage picture = take(TK_LoadImage(kData + "transparent.png"));
   ASSERT_EQ(picture.size(), QSize(4, 2));
