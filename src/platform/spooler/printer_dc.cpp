@@ -71,18 +71,27 @@ files::Result writeWhole(files::File& file, const std::string& bytes) {
   return written.ok() ? closed : written;
 }
 
-// A picture as the PDF page keeps it: black-and-white pictures as one bit
-// per pixel (black 0, white 1: the writer keeps such an image as it is),
-// others in 32 bits, opaque or with their transparency.
+// A picture as the PDF page keeps it, in the fewest bits that hold it
+// exactly: black-and-white pictures as one bit per pixel (black 0, white 1:
+// the writer keeps such an image as it is), grey ones as one byte, others
+// in 32 bits, opaque or with their transparency.
 QImage forThePage(const QImage& picture) {
   const QImage rgb = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                        : QImage::Format_RGB32);
   const int width = rgb.width(), height = rgb.height();
+  bool blackAndWhite = true;
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     for (int x = 0; x < width; ++x) {
-      if (line[x] != 0xFF000000u && line[x] != 0xFFFFFFFFu) return rgb;
+      const QRgb pixel = line[x];
+      if (pixel == 0xFF000000u || pixel == 0xFFFFFFFFu) continue;
+      if (qAlpha(pixel) != 255 || qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) return rgb;
+      blackAndWhite = false;
     }
+  }
+  if (!blackAndWhite) {
+    QImage grey = rgb.convertToFormat(QImage::Format_Grayscale8);
+    return grey.isNull() ? rgb : grey;
   }
   QImage bits(rgb.size(), QImage::Format_Mono);
   if (bits.isNull()) return rgb;
