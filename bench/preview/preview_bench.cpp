@@ -149,26 +149,6 @@ void BM_PrintTenPages(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintTenPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The sheet printed with a file as the printer's output (labelsheet --pdf):
-// the pages played onto the printer's context, the PDF made and written.
-void BM_PrintToFile(benchmark::State& state) {
-  const int pages = static_cast<int>(state.range(0));
-  const std::string target = services->temp + "printed.PDF";
-  recordLabelPages(pages);
-  inPreview([&] {
-    for (auto _ : state) {
-      const auto start = Clock::now();
-      const std::string failure = pvi::printPagesToFile(target);
-      state.SetIterationTime(secondsSince(start));
-      if (!failure.empty()) state.SkipWithError(failure.c_str());
-    }
-  });
-  state.counters["pdf_bytes"] = static_cast<double>(fs::file_size(target));
-  state.counters["pages"] = pages;
-  fs::remove(target);
-}
-BENCHMARK(BM_PrintToFile)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 void BM_SavePages(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
   const bool pdf = state.range(1) != 0;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -22,9 +24,11 @@
 #include "barcode/symbol.h"
 #include "errors/errors.h"
 #include "graphics/graphics.h"
+#include "platform/spooler/spooler.h"
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
 #include "preview/preview.h"
+#include "print/job.h"
 #include "toolkit/registry.h"
 #include "toolkit/sysdata.h"
 #include "toolkit/toolkit.h"
@@ -375,14 +379,6 @@ void deliver(const CommandLine& command, const platform::StandardErrorServices& 
       pvi::TK_PRINTER_PRINTPAGES();
       tk::SETPROPERTY(preview::kPrintDialog, "Spinner_3", "Value", 1);
       pvi::TK_PRINTER_PRINTPAGESDO();
-    } else if (command.action == Action::Pdf) {
-      // The document the printer would get, with the file as its output.
-      const std::string pdf = preview::savedFiles(platform::text::fromFileName(command.file), 1).front();
-      const std::string failure = pvi::printPagesToFile(pdf);
-      if (!failure.empty()) {
-        report("PDF document cannot be saved: " + platform::text::toQString(pdf + " | " + failure).toStdString());
-        delivery.deliveryReported = true;
-      }
     } else {
       pvi::TK_PRINTER_SAVEPAGES(true);
     }
@@ -400,7 +396,7 @@ int jobFailure() {
   }
   // The pages it did record would stay in the temporary folder.
   preview::internal::TK_PRINTER_CLEANPREVIEW();
-  if (j.printer_dc == 0) {
+  if (j.printer_setup.dc == 0) {
     if (j.printer_name.empty()) {
       report(
           "no sheet was made: there is no default printer to lay it out for (lpoptions -d PRINTER sets one)");
@@ -437,9 +433,9 @@ std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file, i
 // The files a save wrote, named on standard output; a page the preview
 // could not draw leaves its file out (or an earlier file in its place), and
 // the save has failed.
-int savedFilesOutcome(const std::string& file, const std::map<std::string, FileIdentity>& before) {
+int savedFilesOutcome(const std::string& file, int pages, const std::map<std::string, FileIdentity>& before) {
   int outcome = kExitDone;
-  for (const std::string& saved : preview::savedFiles(file, job().page_count.value_or(0))) {
+  for (const std::string& saved : preview::savedFiles(file, pages)) {
     const std::string name = platform::text::toFileName(saved);
     const FileIdentity now = fileIdentity(name);
     const auto earlier = before.find(name);
@@ -461,6 +457,35 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
   if (type == QtCriticalMsg || type == QtFatalMsg) report("Qt: " + message.toStdString());
 }
 
+// The command's windows are never shown, so the style's own icons (a tool
+// bar's extension arrow) are never needed; reading them would load every
+// image plugin Qt has, to ask each whether the icon is in its format.
+class IconlessStyle final : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap, const QStyleOption*, const QWidget*) const override { return {}; }
+};
+
+// What became of a sheet printed straight into its PDF file: the job's
+// failure, a fault reported while it was drawn (the document was dropped),
+// or the document that could not be written; else the file, named.
+int printedToFile(const std::string& pdf, const platform::StandardErrorServices& services,
+                  const std::string& file, const std::map<std::string, FileIdentity>& before) {
+  const toolkit::PrintJobState& j = job();
+  if (!j.job_stamp || j.printer_setup.dc == 0) return jobFailure();
+  if (services.boxesShown() != 0) {
+    report("no sheet was made");
+    return kExitFileFailed;
+  }
+  if (j.job_started.value_or(0) <= 0 || j.job_ended.value_or(0) <= 0) {
+    std::string reason = platform::spooler::documentError();
+    if (reason.empty()) reason = "the printer cannot make the document";
+    report("PDF document cannot be saved: " + platform::text::toQString(pdf + " | " + reason).toStdString());
+    report("the sheet was not saved");
+    return kExitFileFailed;
+  }
+  return savedFilesOutcome(file, 1, before);  // one document, whatever its pages
+}
+
 int makeSheet(const CommandLine& command, const char* programPath) {
   // No window is shown and no display is needed, whatever the desktop asks.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -469,6 +494,12 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   char* qtArgv[] = {const_cast<char*>(programPath), nullptr};
   QApplication qt(qtArgc, qtArgv);
   QApplication::setApplicationName(QString::fromLatin1(kProgram));
+  QApplication::setStyle(new IconlessStyle);
+  // A document for a file or a printer needs no image plugin: its pictures
+  // go into it losslessly, as they are. Qt's PDF writer would otherwise load
+  // every plugin installed (TIFF, WebP, MNG... and their libraries) only to
+  // learn whether one of them writes JPEG.
+  if (command.action != Action::Picture) QCoreApplication::setLibraryPaths({});
 
   platform::StandardErrorServices services(kProgram);
   // The pages of a long list are counted for a person watching, never
@@ -517,9 +548,14 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   if (command.printer)
     options.printer = platform::text::fromQString(QString::fromUtf8(command.printer->c_str()));
   const std::string file = platform::text::fromFileName(command.file);
-  if (command.action != Action::Print) options.save_as_file = file;
+  // A PDF is the document the printer would get, printed straight into the
+  // file; pictures are saved from the preview, as the user saves them.
+  if (command.action == Action::Pdf) options.print_to_file = preview::savedFiles(file, 1).front();
+  if (command.action == Action::Picture) options.save_as_file = file;
   const std::map<std::string, FileIdentity> before =
       command.action == Action::Print ? std::map<std::string, FileIdentity>{} : filesBeforeSaving(file, pages);
+  // A sheet in which a fault was reported while it was drawn is not saved.
+  print::setDocumentCheck([&services] { return services.boxesShown() == 0; });
 
   Delivery delivery;
   QTimer inPreview;
@@ -538,8 +574,11 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     IMPRIME(options);
   } else {
     PRINTLIST(labels, {.first_place = command.first_place, .picture_folder = work.text(),
-                       .printer = options.printer, .save_as_file = options.save_as_file});
+                       .printer = options.printer, .save_as_file = options.save_as_file,
+                       .print_to_file = options.print_to_file});
   }
+  print::setDocumentCheck({});
+  if (options.print_to_file) return printedToFile(*options.print_to_file, services, file, before);
 
   if (!delivery.opened) return jobFailure();
   if (delivery.recordingReported) {
@@ -554,7 +593,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     report("the sheet was not saved");
     return kExitFileFailed;
   }
-  return command.action == Action::Print ? kExitDone : savedFilesOutcome(file, before);
+  return command.action == Action::Print ? kExitDone : savedFilesOutcome(file, job().page_count.value_or(0), before);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ void drawSheet(const SheetPlaces& places) {
 
 // The job around the pages: the printer opened with A4 paper in portrait
 // and every other setting as it has it, the document started.
-void startJob(const std::optional<std::string>& printer, const std::optional<std::string>& saveAsFile) {
+void startJob(const std::optional<std::string>& printer, const std::optional<std::string>& saveAsFile,
+              const std::optional<std::string>& printToFile) {
   print::SELECTPRINTER({.name = printer ? *printer : print::GETDEFAULTPRINTER(),
                         .settings = {.orientation = platform::spooler::DMORIENT_PORTRAIT,
                                      .paper_size = platform::spooler::DMPAPER_A4,
@@ -104,8 +105,9 @@ void startJob(const std::optional<std::string>& printer, const std::optional<std
                                      .color = print::kUnchanged,
                                      .duplex = print::kUnchanged,
                                      .collate = print::kUnchanged},
-                        .preview = true,
-                        .save_as_file = saveAsFile});
+                        .preview = !printToFile,
+                        .save_as_file = saveAsFile,
+                        .print_to_file = printToFile});
   print::STARTPRINTDOC();
 }
 
@@ -127,7 +129,7 @@ void IMPRIME(const ImprimeOptions& options) {
   const std::string picture = pictureFolder + kBarcodeImageFile;
 
   TK_LINE();
-  startJob(options.printer, options.save_as_file);
+  startJob(options.printer, options.save_as_file, options.print_to_file);
   print::STARTPRINTPAGE();
   // The description is read for every label, as typed at that moment.
   drawSheet([&](int) {
@@ -151,11 +153,19 @@ bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options)
   }
 
   TK_LINE();
-  startJob(options.printer, options.save_as_file);
+  startJob(options.printer, options.save_as_file, options.print_to_file);
   const int skipped = options.first_place - 1;
   const std::size_t places = labels.size() + static_cast<std::size_t>(skipped);
   const std::size_t pages = (places + kLabelsPerSheet - 1) / kLabelsPerSheet;
+  // Pages printed straight are counted here; the preview counts those it
+  // saves and prints.
+  std::optional<preview::PageProgress> progress;
+  if (options.print_to_file) progress.emplace(preview::kPrintingTitle, static_cast<int>(pages));
   for (std::size_t page = 0; page < pages; ++page) {
+    if (progress && !progress->next(static_cast<int>(page + 1))) {
+      print::ABORTPRINTDOC();
+      return true;
+    }
     print::STARTPRINTPAGE();
     drawSheet([&](int place) -> std::optional<PlaceContent> {
       const std::ptrdiff_t index =

@@ -15,11 +15,13 @@ inline constexpr int kLabelsPerSheet = 14;
 
 // What the command line asks of the job that the button does not: the
 // printer the sheet is laid out for and printed on, a file that the
-// preview saves the sheet to without asking, and the folder that holds the
-// barcode picture (Windows-1252 texts).
+// preview saves the sheet to without asking, or a PDF file that the sheet
+// is printed into straight, without a preview, and the folder that holds
+// the barcode picture (Windows-1252 texts).
 struct ImprimeOptions {
   std::optional<std::string> printer{};         // none: the default printer
   std::optional<std::string> save_as_file{};    // none: the user saves from the preview
+  std::optional<std::string> print_to_file{};   // the document the printer would get, in this file
   std::optional<std::string> picture_folder{};  // none: the current folder; else ending with '/'
 };
 
@@ -35,13 +37,15 @@ void IMPRIME(const ImprimeOptions& options = {});
 // sheet after every fourteen; places without a label stay empty. Each code's
 // barcode picture is made once, in picture_folder (a folder of the job's
 // own, ending with '/'). Recorded and shown in the preview as the sheet of
-// IMPRIME is. False when a picture could not be written (the user has been
-// told): nothing is recorded.
+// IMPRIME is, or printed straight into print_to_file, counting its pages
+// for the user when there are more than a few. False when a picture could
+// not be written (the user has been told): nothing is recorded.
 struct ListOptions {
   int first_place = 1;  // 1 to 14
   std::string picture_folder;
   std::optional<std::string> printer{};
   std::optional<std::string> save_as_file{};
+  std::optional<std::string> print_to_file{};
 };
 bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options);
 

@@ -34,28 +34,6 @@ double pageScaleFor(double share);
 // as its header says. A missing, foreign or cut-off file gives none.
 platform::emf::MetaFile openPageFile(const std::string& file);
 
-// The progress of writing pages (a save or a print): shown, with a Cancel
-// button, when there are more pages than a glance takes; otherwise the work
-// is quick and nothing is shown.
-class PageProgress {
- public:
-  static constexpr int kShownAbove = 3;  // pages
-
-  PageProgress(const std::string& title, int pages) : pages_(pages) {
-    if (pages > kShownAbove) progress_ = platform::services().progress({title, "Cancelar", pages});
-  }
-  // Page page (1-based) is about to be written; false when the user has
-  // pressed Cancel, so the work stops after the page written last.
-  bool next(int page) {
-    if (!progress_) return true;
-    return progress_->advance(page, "P\xE1gina " + std::to_string(page) + " de " + std::to_string(pages_));
-  }
-
- private:
-  int pages_;
-  std::unique_ptr<platform::Progress> progress_;
-};
-
 // The caption of the preview window: text 1 [page/count].
 std::string previewCaption();
 

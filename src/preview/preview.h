@@ -6,10 +6,12 @@
 // print texts.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/system/services.h"
 #include "toolkit/sysdata.h"
 
 namespace preview {
@@ -41,6 +43,31 @@ std::vector<std::string> savedFiles(const std::string& name, int pages);
 
 // The page's rectangle as painted: top, left, bottom, right.
 using PageRectangle = std::array<int, 4>;
+
+// The title of the progress of printing pages.
+inline constexpr const char* kPrintingTitle = "Imprimiendo";
+
+// The progress of writing pages (a save or a print): shown, with a Cancel
+// button, when there are more pages than a glance takes; otherwise the work
+// is quick and nothing is shown.
+class PageProgress {
+ public:
+  static constexpr int kShownAbove = 3;  // pages
+
+  PageProgress(const std::string& title, int pages) : pages_(pages) {
+    if (pages > kShownAbove) progress_ = platform::services().progress({title, "Cancelar", pages});
+  }
+  // Page page (1-based) is about to be written; false when the user has
+  // pressed Cancel, so the work stops after the page written last.
+  bool next(int page) {
+    if (!progress_) return true;
+    return progress_->advance(page, "P\xE1gina " + std::to_string(page) + " de " + std::to_string(pages_));
+  }
+
+ private:
+  int pages_;
+  std::unique_ptr<platform::Progress> progress_;
+};
 
 namespace internal {
 
@@ -90,11 +117,6 @@ void followPageShown();
 void TK_PRINTER_PRINTPAGES();
 void TK_PRINTER_PRINTPAGESDO();
 void TK_PRINTER_PRINTPAGE(toolkit::DeviceHandle dc, const std::string& file);
-// Prints every recorded page once, in order, on the job's printer with the
-// PDF file named (Windows-1252) as its output instead of the printer: the
-// document the printer would get, replacing the file whole. "" when done,
-// else why not ("cancelled" when the user stopped it: the file is as it was).
-std::string printPagesToFile(const std::string& file);
 
 // ---- saving and clean-up -------------------------------------------------------
 void TK_PRINTER_SAVEPAGES(std::optional<bool> silent = std::nullopt);

@@ -23,8 +23,6 @@ namespace tki = toolkit::internal;
 
 namespace {
 
-const char* const kPrintingTitle = "Imprimiendo";
-const char* const kCancelled = "cancelled";
 
 int valueOf(const char* control) {
   return static_cast<int>(tk::GETPROPERTY(kPrintDialog, control, "Value").number());
@@ -166,27 +164,6 @@ void TK_PRINTER_PRINTPAGE(toolkit::DeviceHandle dc, const std::string& file) {
   print::internal::TK_PRINTER_STARTPAGE(dc);
   if (page) emf::PlayEnhMetaFile(dc, page.get(), printable);
   print::internal::TK_PRINTER_ENDPAGE(dc);
-}
-
-std::string printPagesToFile(const std::string& file) {
-  const toolkit::PrintJobState& j = job();
-  const auto failure = [] {
-    const std::string reason = platform::spooler::documentError();
-    return reason.empty() ? std::string("the printer cannot make the document") : reason;
-  };
-  if (platform::spooler::StartDocW(j.printer_dc, j.job_name.value_or(""), platform::text::toFileName(file)) <= 0) {
-    return failure();
-  }
-  PageProgress progress(kPrintingTitle, pageCount());
-  for (int page = 1; page <= pageCount(); ++page) {
-    if (!progress.next(page)) {
-      platform::spooler::AbortDoc(j.printer_dc);
-      return kCancelled;
-    }
-    TK_PRINTER_PRINTPAGE(j.printer_dc, pageFile(page));
-  }
-  if (platform::spooler::EndDoc(j.printer_dc) <= 0) return failure();
-  return {};
 }
 
 }  // namespace preview::internal

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "errors/errors.h"
 #include "platform/emf/emf.h"
@@ -20,6 +21,7 @@ constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 
 internal::ShowPreview showPreview = nullptr;
 internal::JobStarting jobStarting = nullptr;
+DocumentCheck documentCheck = nullptr;
 
 toolkit::PrintJobState& job() { return toolkit::internal::TK_SYSDATA.print_job; }
 
@@ -91,6 +93,8 @@ void SELECTPRINTER(const SelectPrinterOptions& options) {
   j.save_default_name = options.save_default_name;
   j.save_as_file = options.save_as_file;
   j.preview_on = options.save_as_file ? true : options.preview;
+  j.print_to_file = *j.preview_on ? std::nullopt : options.print_to_file;
+  j.job_ended.reset();
   internal::TK_PRINTER_INITUSERMESSAGES();
   j.job_stamp = freeStamp(platform::services().now());
   j.copies_fixed = false;
@@ -104,6 +108,12 @@ void STARTPRINTDOC(const StartPrintDocOptions& options) {
   if (j.preview_on.value_or(false)) {
     j.page_count = 0;
     j.printer_dc = j.current_dc;
+  } else if (j.print_to_file) {
+    // A file keeps the page as it was laid out: no printer's correction.
+    j.job_started = j.current_dc ? std::optional(platform::spooler::StartDocW(
+                                       j.current_dc, j.job_name.value_or(""),
+                                       platform::text::toFileName(*j.print_to_file)))
+                                 : std::nullopt;
   } else {
     j.job_started = internal::TK_PRINTER_STARTDOC(j.current_dc, j.job_name.value_or(""));
   }
@@ -150,10 +160,22 @@ void ENDPRINTDOC() {
   if (j.preview_on.value_or(false)) {
     // A job without pages opens its preview too: it shows that there are none.
     if (showPreview) showPreview();
+  } else if (documentCheck && !documentCheck()) {
+    ABORTPRINTDOC();
   } else {
-    internal::TK_PRINTER_ENDDOC(j.current_dc);
+    j.job_ended = internal::TK_PRINTER_ENDDOC(j.current_dc);
   }
 }
+
+void ABORTPRINTDOC() {
+  TK_PROCEDURE("ABORT PRINTDOC");
+  toolkit::PrintJobState& j = job();
+  if (j.preview_on.value_or(false) || !j.current_dc) return;
+  platform::spooler::AbortDoc(j.current_dc);
+  j.job_ended = 0;
+}
+
+void setDocumentCheck(DocumentCheck check) { documentCheck = std::move(check); }
 
 namespace internal {
 

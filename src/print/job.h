@@ -6,7 +6,8 @@
 // With preview on, each page is recorded as a page file in the temporary
 // folder, "<job_stamp>_tk_print_preview_<NNNN>.Emf", measured against the
 // printer's device context, and ENDPRINTDOC opens the preview. With preview
-// off, the pages go to the printer as they are drawn.
+// off, the pages go to the printer as they are drawn, or, given a file to
+// print to, into that file as the document the printer would get.
 //
 // A page that cannot be recorded (its file cannot be created, or cannot be
 // written whole: a full disk, a failed close) is not counted: the user is
@@ -14,6 +15,7 @@
 // and the next page takes its number. A previewed job that recorded no page
 // opens no preview.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +40,7 @@ struct SelectPrinterOptions {
   bool preview = false;
   std::optional<std::string> save_as_file{};      // preview is on whenever it is given
   std::optional<std::string> save_default_name{};
+  std::optional<std::string> print_to_file{};  // with preview off: a PDF file instead of the printer
 };
 void SELECTPRINTER(const SelectPrinterOptions& options);
 
@@ -49,6 +52,15 @@ void STARTPRINTDOC(const StartPrintDocOptions& options = {});
 void STARTPRINTPAGE();
 void ENDPRINTPAGE();
 void ENDPRINTDOC();
+// With preview off: drops the document begun (nothing reaches the printer or
+// the file); ENDPRINTDOC then ends nothing.
+void ABORTPRINTDOC();
+
+// Asked before ENDPRINTDOC ends a document printed with preview off: false
+// drops it instead, as ABORTPRINTDOC does. A job whose drawing reported a
+// fault is dropped this way by the command line.
+using DocumentCheck = std::function<bool()>;
+void setDocumentCheck(DocumentCheck check);
 
 // Variables of the program that a job may name to receive its job data
 // when its pages are printed from the preview (store_job_data): the

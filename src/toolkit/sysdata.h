@@ -98,6 +98,8 @@ struct PrintJobState {
   std::optional<std::string> save_default_name;
   std::optional<std::string> save_as_file;
   std::optional<int> job_started = 0;
+  std::optional<std::string> print_to_file;  // with preview off: the file the document goes to
+  std::optional<int> job_ended;               // with preview off: what ending the document gave
   std::string job_data_var;
 };
 

@@ -342,4 +342,50 @@ TEST_F(PrintJob, DirectPrintingSendsThePagesInOrderAsOneJob) {
   EXPECT_TRUE(services.boxes.empty());
 }
 
+TEST_F(PrintJob, PrintingToAFileWritesTheDocumentThereAndADroppedOneLeavesTheFileAsItWas) {
+  enum class Ending { Ended, CheckRefuses, Aborted };
+  struct Case {
+    const char* name;
+    Ending ending;
+  };
+  const std::string file = services.temp + "out/sheet.PDF";
+  fs::create_directories(services.temp + "out");
+  for (const Case& c : {Case{"ended", Ending::Ended}, Case{"check refuses", Ending::CheckRefuses},
+                        Case{"aborted", Ending::Aborted}}) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::trunc) << "earlier file";
+    if (job().printer_setup.dc) gdi::DeleteDC(job().printer_setup.dc);
+    print::SELECTPRINTER({.name = kMargins600, .settings = portraitA4(), .print_to_file = file});
+    print::STARTPRINTDOC({.name = "To a file"});
+    ASSERT_GT(job().job_started.value_or(0), 0);
+    for (const char* text : {"alpha sheet", "bravo sheet"}) {
+      print::STARTPRINTPAGE();
+      print(40, text);
+      print::ENDPRINTPAGE();
+    }
+    if (c.ending == Ending::Aborted) print::ABORTPRINTDOC();
+    if (c.ending == Ending::CheckRefuses) print::setDocumentCheck([] { return false; });
+    print::ENDPRINTDOC();
+    print::setDocumentCheck({});
+    EXPECT_EQ(previewCalls, 0);
+    const std::string text = run("pdftotext", {QString::fromStdString(file), "-"});
+    if (c.ending == Ending::Ended) {
+      EXPECT_GT(job().job_ended.value_or(0), 0);
+      EXPECT_NE(text.find("alpha sheet"), std::string::npos) << text;
+      EXPECT_NE(text.find("bravo sheet"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(job().job_ended, 0);
+      std::ifstream kept(file);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier file");
+    }
+    // Nothing beside the file: no page file, no half-written document.
+    EXPECT_EQ(std::distance(fs::directory_iterator(services.temp + "out"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(services.temp), fs::directory_iterator()), 1);
+  }
+  // Nothing reached the printer.
+  ASSERT_TRUE(cupsd.waitForJobs());
+  EXPECT_TRUE(cupsd.printedFiles().empty());
+  EXPECT_TRUE(services.boxes.empty());
+}
+
 }  // namespace
