@@ -185,22 +185,7 @@ TEST_F(CalibrationWindowTest, TheProgramsWindowTakesTypedNumbersAndKeepsTheCorre
     }
     return child;
   };
-  const auto keyboard = [&](const std::vector<std::string>& args) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), args.begin(), args.end());
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv("DISPLAY", xvfb.display().c_str(), 1);
-      std::vector<char*> argv;
-      for (std::string& a : command) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp("xdotool", argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
+  const auto keyboard = [&](const std::vector<std::string>& args) { return xvfb.xdotool(args); };
   const auto ended = [](pid_t pid) {
     int status = -1;
     if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {

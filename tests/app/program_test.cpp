@@ -95,20 +95,7 @@ class Program : public ::testing::Test {
 
   // Types and presses keys as a keyboard does, into the window with focus.
   void keyboard(const std::vector<std::string>& args) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), args.begin(), args.end());
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv("DISPLAY", xvfb.display().c_str(), 1);
-      std::vector<char*> argv;
-      for (std::string& a : command) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp("xdotool", argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args.front();
+    ASSERT_TRUE(xvfb.xdotool(args)) << "xdotool " << args.front();
   }
 
   // Types a sheet's texts and presses IMPRIME by the keyboard; true once

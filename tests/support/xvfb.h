@@ -18,9 +18,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_support {
 
@@ -102,6 +104,25 @@ class Xvfb {
     Atom netName = XInternAtom(connection_, "_NET_WM_NAME", False);
     Atom utf8 = XInternAtom(connection_, "UTF8_STRING", False);
     return viewableWindowUnder(DefaultRootWindow(connection_), title, netName, utf8, 3);
+  }
+
+  // Runs xdotool on this display (keys typed and pressed as a keyboard
+  // does, into the window with focus); true when it succeeded.
+  bool xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("DISPLAY", display().c_str(), 1);
+      std::vector<char*> argv;
+      for (std::string& a : command) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp("xdotool", argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   // What the screen shows in a rectangle of the root window.
