@@ -221,8 +221,8 @@ list() {
 # Dark pixels (below 20 % grey) in a window's picture on the display.
 dark_pixels() {
   DISPLAY=":$1" import -window "$2" png:- 2>/dev/null |
-    /usr/bin/convert - -colorspace gray -threshold 20% -format '%[fx:round((1-mean)*w*h)]' info: 2>/dev/null ||
-    echo 0
+    /usr/bin/convert - -colorspace gray -threshold 20% -format '%[fx:round((1-mean)*w*h)]' info: 2>/dev/null |
+    awk '{ printf "%d\n", $1 } END { if (NR == 0) print 0 }'
 }
 
 # The first window whose title matches, once it is shown and painted: at
