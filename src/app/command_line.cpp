@@ -212,7 +212,8 @@ std::string usageText() {
 Without arguments labelsheet opens its window. With them it makes the A4
 sheet of fourteen Code 39 labels without a window and without a display:
 the sheet that the window's IMPRIME button shows in its print preview, laid
-out for the printer, then saved or printed as the preview saves and prints.
+out for the printer, then printed into a PDF document as the printer would
+get it (--pdf), or saved or printed as the preview saves and prints.
 
   --description TEXT  the text of every label, at most 35 characters
   --code CODE         the code of every barcode, at most 12 characters of
