@@ -44,6 +44,17 @@ QString keptText(const print::KeptCorrections& kept, const std::string& printer)
   return QStringLiteral("Corrección guardada:\n") + fromUtf8(print::correctionTextSpanish(found->second));
 }
 
+// A label for a text that changes, with room for its longest (lines lines),
+// so that the window keeps its size as the text changes.
+QLabel* messageLabel(const char* name, int lines) {
+  auto* label = new QLabel;
+  label->setObjectName(QString::fromLatin1(name));
+  label->setWordWrap(true);
+  label->setMinimumHeight(label->fontMetrics().lineSpacing() * lines);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
 }  // namespace
 
 CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
@@ -86,18 +97,9 @@ CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
   }
   layout->addLayout(grid);
 
-  outcome_ = new QLabel;
-  outcome_->setObjectName(QStringLiteral("outcome"));
-  outcome_->setWordWrap(true);
-  // Room for the longest text, so the window keeps its size as it changes.
-  outcome_->setMinimumHeight(outcome_->fontMetrics().lineSpacing() * 4);
-  outcome_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  outcome_ = messageLabel("outcome", 4);
   layout->addWidget(outcome_);
-  kept_ = new QLabel;
-  kept_->setObjectName(QStringLiteral("kept"));
-  kept_->setWordWrap(true);
-  kept_->setMinimumHeight(kept_->fontMetrics().lineSpacing() * 3);
-  kept_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  kept_ = messageLabel("kept", 3);
   layout->addWidget(kept_);
 
   auto* buttons = new QHBoxLayout;

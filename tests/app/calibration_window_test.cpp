@@ -22,7 +22,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "app/calibration_window.h"
 #include "print/calibration.h"
 #include "support/private_cupsd.h"
+#include "support/scoped_env.h"
 #include "support/scripted_services.h"
 #include "support/xvfb.h"
 
@@ -48,22 +48,12 @@ class CalibrationWindowTest : public testing::Test {
                                  {"media-default=iso_a4_210x297mm"}));
     }
     ASSERT_TRUE(cupsd.setDefault("a4"));
-    config = services.temp + "config";
-    if (const char* before = std::getenv("XDG_CONFIG_HOME")) previous = before;
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  }
-  void TearDown() override {
-    if (previous) {
-      ::setenv("XDG_CONFIG_HOME", previous->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
   }
 
   testing_support::ScriptedServices services;
   testing_support::PrivateCupsd cupsd;
-  std::string config;
-  std::optional<std::string> previous;
+  std::string config = services.temp + "config";
+  testing_support::ScopedEnv configHome{"XDG_CONFIG_HOME", config};
 };
 
 template <typename Widget>

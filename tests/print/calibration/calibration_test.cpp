@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 
 #include "print/calibration.h"
+#include "support/scoped_env.h"
 #include "support/scripted_services.h"
 
 namespace {
@@ -87,19 +87,6 @@ TEST(MeasurementProblems, NameTheAxisAndTheLimitsInBothLanguages) {
 
 class KeptCorrections : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* before = std::getenv("XDG_CONFIG_HOME");
-    if (before) previous_ = before;
-    config_ = services.temp + "config";
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (previous_) {
-      ::setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
   std::string file() const { return config_ + "/labelsheet/printer-corrections"; }
   void write(const std::string& text) {
     fs::create_directories(config_ + "/labelsheet");
@@ -111,8 +98,8 @@ class KeptCorrections : public testing::Test {
   }
 
   testing_support::ScriptedServices services;
-  std::string config_;
-  std::optional<std::string> previous_;
+  std::string config_ = services.temp + "config";
+  testing_support::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_};
 };
 
 TEST_F(KeptCorrections, LiveInTheUsersConfigurationFolderPerPrinterAndAreForgotten) {

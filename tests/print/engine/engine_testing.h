@@ -12,6 +12,7 @@
 #include "platform/spooler/devmode.h"
 #include "print/printer.h"
 #include "support/private_cupsd.h"
+#include "support/scoped_env.h"
 #include "support/scripted_services.h"
 #include "toolkit/sysdata.h"
 
@@ -35,24 +36,7 @@ inline print::PrinterSettings allUnchanged() {
 
 inline toolkit::PrintJobState& job() { return toolkit::internal::TK_SYSDATA.print_job; }
 
-// Puts an environment variable in place for its lifetime.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) { had_ = true; old_ = old; }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) ::setenv(name_, old_.c_str(), 1); else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testing_support::ScopedEnv;
 
 // The 600-dpi A4 queue with margins and the borderless 300-dpi queue
 // without duplex.
