@@ -13,6 +13,8 @@ cd "$root"
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# The compiler cache is shared by every build of this tree, wherever it is cloned.
+export CCACHE_BASEDIR="$root"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$root/scripts/asan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
