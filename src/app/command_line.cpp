@@ -18,12 +18,11 @@
 #include <utility>
 
 #include "app/calibration_command.h"
-#include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
-#include "barcode/symbol.h"
 #include "errors/errors.h"
 #include "graphics/graphics.h"
+#include "labels/label_list.h"
 #include "platform/spooler/spooler.h"
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
@@ -215,7 +214,8 @@ the sheet that the window's IMPRIME button shows in its print preview, laid
 out for the printer, then printed into a PDF document as the printer would
 get it (--pdf), or saved or printed as the preview saves and prints.
 
-  --description TEXT  the text of every label, at most 35 characters
+  --description TEXT  the text of every label, at most 35 characters, on
+                      one line
   --code CODE         the code of every barcode, at most 12 characters of
                       0-9, A-Z, space and - . $ / + % (letters are turned
                       to upper case, as the window turns them)
@@ -282,28 +282,40 @@ a line; a file of that name is replaced.
 
 A list is a CSV file as spreadsheets write it: a row a label with its
 description, its code and, if wanted, how many copies of it (1 when left
-out), separated by commas, semicolons or tabs, in UTF-8 or Windows-1252.
-Fields in double quotes may hold separators and line breaks. A first line
-that names the columns (descripcion, codigo, copias, or description, code,
-copies, in any order) is skipped. For example:
+out), separated by commas, semicolons or tabs (the one that splits the
+first row into the most fields). The whole file is UTF-8 (with or without
+a byte-order mark), Windows-1252, or UTF-16 with its byte-order mark; a
+file that mixes UTF-8 with another encoding is refused. Fields in double
+quotes may hold separators, quotes written twice and line breaks; a line
+break in a field becomes one space, since a label is one line. A first
+line that names the columns (descripcion, codigo, copias, or description,
+code, copies, in any case, with or without accents, in any order) is a
+header: the columns are taken from it, and other columns it names (precio,
+stock...) are ignored, which the command says. A header without a
+description or a code column is refused. Without a header a row has two
+or three fields. For example:
 
   descripcion;codigo;copias
   Caja de tornillos;AB-123;2
   "Tuercas, 8 mm";AB-124;1
 
-Every row is checked as the window checks what is typed; a list with a row
-that is refused is neither saved nor printed, and every such row is named
-by its line and column. Without options, labelsheet LIST.csv opens the
-window and shows the sheets of the list in the print preview.
+Every row is checked as the window checks what is typed; control
+characters (and the bytes Windows-1252 leaves undefined) are refused. A
+list with a row that is refused is neither saved nor printed, and every
+such row is named by its line and column. Limits: a list file of at most
+16 MB, 1 to 1000 copies a row, at most 100000 labels a list. Without
+options, labelsheet LIST.csv opens the window and shows the sheets of the
+list in the print preview.
 
 Messages go to standard error, each line beginning with "labelsheet:".
 Exit status:
   0  the sheet was saved or printed
   1  an unexpected error, reported as "Program Error" and in ErrorLog.Htm
   2  the command line is wrong
-  3  a text is refused: too long, a character outside Windows-1252, or a
-     code that Code 39 cannot encode; or a list has a row refused or no
-     label; or measurements are refused
+  3  a text is refused: too long, a control character or a character
+     outside Windows-1252, or a code that Code 39 cannot encode; or a list
+     is refused (a row, its encoding, its header, too many labels) or has
+     no label; or measurements are refused
   4  the printer cannot be used: no such printer, no default printer, or
      the printer refused the job
   5  a file cannot be written: the saved file, or the barcode picture or
@@ -323,39 +335,23 @@ void report(const std::string& utf8) { std::fprintf(stderr, "%s: %s\n", kProgram
 
 std::string quoted(const std::string& utf8) { return "\"" + utf8 + "\""; }
 
-// The text typed into the main window's box as the user would type it;
-// false after saying why the box does not take it.
-bool enter(const char* box, const char* what, const std::string& utf8) {
+// A text of --description or --code, checked as a list's texts are (so
+// that nothing is drawn that the labels cannot hold, before anything is
+// written or replaced), then typed into the main window's box, which the
+// job reads; false after saying why it is refused. An empty code is the
+// window's too: a barcode of the start and stop characters alone.
+bool enter(const char* box, labels::TextKind kind, const std::string& utf8) {
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-  switch (tk::enterText("Win_1", box, text)) {
-    case tk::TextEntry::Taken: return true;
-    case tk::TextEntry::NotInCodePage:
-      report(std::string("the ") + what + " " + quoted(utf8) +
-             " has characters outside Windows-1252, which the labels cannot hold");
-      return false;
-    case tk::TextEntry::TooLong: {
-      const int most = static_cast<int>(tk::GETPROPERTY("Win_1", box, "MaxLength").number());
-      report(std::string("the ") + what + " " + quoted(utf8) + " has " + std::to_string(text.size()) +
-             " characters; the labels take at most " + std::to_string(most));
-      return false;
-    }
+  const labels::CheckedText checked = labels::checkLabelText(text, kind);
+  if (!checked.ok() && checked.fault != labels::TextFault::NoCode) {
+    report(labels::textFaultMessage(checked, kind, labels::Language::English));
+    return false;
   }
-  return false;
-}
-
-// The code as the barcode job reads it, tried with the kit's Code 39
-// encoder before the job starts, so that a code it cannot draw stops the
-// command before anything is written or replaced.
-bool encodableCode() {
-  const std::string code = platform::text::trim(tk::GETPROPERTY("Win_1", "COD", "Value").text());
-  const barcode::Value symbol = barcode::BK_SYMBOL_CREATE_CODE39(barcode::Value(code));
-  const bool encoded = barcode::BK_SYMBOL_GETERROR(symbol) == 0;
-  barcode::BK_SYMBOL_DESTROY(symbol);
-  if (!encoded) {
-    report("the code " + quoted(platform::text::toQString(code).toStdString()) +
-           " cannot be drawn in Code 39, which takes 0-9, A-Z, space and - . $ / + %");
+  if (tk::enterText("Win_1", box, checked.asWritten) != tk::TextEntry::Taken) {
+    report("the text " + labels::quotedText(checked.asWritten) + " is not taken by the window's box");
+    return false;
   }
-  return encoded;
+  return true;
 }
 
 toolkit::PrintJobState& job() { return tk::internal::TK_SYSDATA.print_job; }
@@ -514,28 +510,35 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   // The main window is defined but never shown: its boxes take the texts.
   applyStartUpSettings();
   defineMainWindow();
-  std::vector<ListLabel> labels;
+  std::vector<labels::ListLabel> listLabels;
   if (!command.list.empty()) {
-    std::string bytes, why;
-    if (!readListFile(command.list, bytes, why)) {
-      report("the list " + command.list + " cannot be read: " + why);
+    std::string bytes;
+    if (const labels::ListFileFailure failure = labels::readListFile(command.list, bytes);
+        failure.kind != labels::ListFileFailure::Kind::None) {
+      report("the list " + labels::shownFileName(command.list) +
+             " cannot be read: " + labels::listFileFailureText(failure, labels::Language::English));
       return kExitFileFailed;
     }
-    LabelList list = readLabelList(bytes);
-    if (const std::string problems = listProblemsText(list, command.list); !problems.empty()) {
+    labels::LabelList list = labels::readLabelList(bytes);
+    const std::string problems = labels::listProblemsText(list, command.list, labels::Language::English);
+    if (!problems.empty()) {
       for (const QString& line : QString::fromStdString(problems).split(QLatin1Char('\n'))) {
         report(line.toStdString());
       }
       report("nothing was saved or printed");
       return kExitTextRefused;
     }
-    labels = std::move(list.labels);
-  } else if (!enter("DESC", "description", command.description) || !enter("COD", "code", command.code) ||
-             !encodableCode()) {
+    if (const std::string ignored = labels::ignoredColumnsText(list, command.list, labels::Language::English);
+        !ignored.empty()) {
+      report(ignored);
+    }
+    listLabels = std::move(list.labels);
+  } else if (!enter("DESC", labels::TextKind::Description, command.description) ||
+             !enter("COD", labels::TextKind::Code, command.code)) {
     return kExitTextRefused;
   }
-  const int pages = labels.empty() ? 1
-                                   : static_cast<int>((labels.size() + static_cast<std::size_t>(command.first_place) - 2) /
+  const int pages = listLabels.empty() ? 1
+                                   : static_cast<int>((listLabels.size() + static_cast<std::size_t>(command.first_place) - 2) /
                                                           kLabelsPerSheet +
                                                       1);
 
@@ -571,10 +574,10 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     deliver(command, services, delivery);
   });
   inPreview.start(0);
-  if (labels.empty()) {
+  if (listLabels.empty()) {
     IMPRIME(options);
   } else {
-    PRINTLIST(labels, {.first_place = command.first_place, .picture_folder = work.text(),
+    PRINTLIST(listLabels, {.first_place = command.first_place, .picture_folder = work.text(),
                        .printer = options.printer, .save_as_file = options.save_as_file,
                        .print_to_file = options.print_to_file});
   }

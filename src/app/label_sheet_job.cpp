@@ -140,12 +140,12 @@ void IMPRIME(const ImprimeOptions& options) {
   print::ENDPRINTDOC();
 }
 
-bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options) {
+bool PRINTLIST(const std::vector<labels::ListLabel>& labels, const ListOptions& options) {
   TK_PROCEDURE("PRINTLIST");
   preview::installPreview();
   // One picture for each code, however many labels carry it.
   std::map<std::string, std::string> pictures;
-  for (const ListLabel& label : labels) {
+  for (const labels::ListLabel& label : labels) {
     if (pictures.contains(label.code)) continue;
     const std::string file = options.picture_folder + "code_" + std::to_string(pictures.size() + 1) + ".png";
     if (!makeBarcodePicture(label.code, file)) return false;
@@ -171,7 +171,7 @@ bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options)
       const std::ptrdiff_t index =
           static_cast<std::ptrdiff_t>(page * kLabelsPerSheet) + place - static_cast<std::ptrdiff_t>(skipped);
       if (index < 0 || static_cast<std::size_t>(index) >= labels.size()) return std::nullopt;
-      const ListLabel& label = labels[static_cast<std::size_t>(index)];
+      const labels::ListLabel& label = labels[static_cast<std::size_t>(index)];
       return PlaceContent{label.description, pictures.at(label.code)};
     });
     print::ENDPRINTPAGE();
@@ -180,18 +180,31 @@ bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options)
   return true;
 }
 
+namespace {
+
+// A box about a list: in Spanish, as the rest of the window, and in
+// Unicode, since it names a file, whose name may be in any script.
+void listRefused(const std::string& utf8) {
+  platform::services().messageBox(
+      {.text = utf8, .title = "ERROR", .icon = platform::BoxIcon::Stop, .utf8 = true});
+}
+
+}  // namespace
+
 void showLabelList(const std::string& path) {
   TK_PROCEDURE("SHOWLABELLIST");
   namespace text = platform::text;
-  const std::string shown = text::fromFileName(path);
-  std::string bytes, why;
-  if (!readListFile(path, bytes, why)) {
-    toolkit::MSGSTOP("The list cannot be read: " + shown + "\r\n" + text::fromSystemText(why), "ERROR");
+  std::string bytes;
+  if (const labels::ListFileFailure failure = labels::readListFile(path, bytes);
+      failure.kind != labels::ListFileFailure::Kind::None) {
+    listRefused("No se puede leer la lista " + labels::shownFileName(path) + ": " +
+                labels::listFileFailureText(failure, labels::Language::Spanish));
     return;
   }
-  const LabelList list = readLabelList(bytes);
-  if (const std::string problems = listProblemsText(list, path); !problems.empty()) {
-    toolkit::MSGSTOP(text::fromSystemText(problems), "ERROR");
+  const labels::LabelList list = labels::readLabelList(bytes);
+  if (const std::string problems = labels::listProblemsText(list, path, labels::Language::Spanish);
+      !problems.empty()) {
+    listRefused(problems);
     return;
   }
   const JobFolder work;

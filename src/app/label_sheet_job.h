@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/label_list.h"
+#include "labels/label_list.h"
 #include "print/primitives.h"
 
 namespace app {
@@ -47,7 +47,7 @@ struct ListOptions {
   std::optional<std::string> save_as_file{};
   std::optional<std::string> print_to_file{};
 };
-bool PRINTLIST(const std::vector<ListLabel>& labels, const ListOptions& options);
+bool PRINTLIST(const std::vector<labels::ListLabel>& labels, const ListOptions& options);
 
 // The sheets of the list in a CSV file (a path of the file system) in the
 // print preview, for the window: a list that cannot be read, or that has a

@@ -7,9 +7,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "errors/errors.h"
+#include "labels/label_text.h"
 #include "platform/system/services.h"
 #include "platform/system/translations.h"
 #include "toolkit/registry.h"
@@ -96,9 +96,9 @@ void defineMainWindow() {
   }
 
   tki::DEFINETEXTBOX({.name = "DESC", .col = 130, .row = 40, .width = 440, .height = 24,
-                      .value = "", .maxlength = kDescriptionLength, .uppercase = true});
+                      .value = "", .maxlength = labels::kDescriptionLength, .uppercase = true});
   tki::DEFINETEXTBOX({.name = "COD", .col = 130, .row = 90, .width = 440, .height = 24,
-                      .value = "", .maxlength = kCodeLength, .uppercase = true});
+                      .value = "", .maxlength = labels::kCodeLength, .uppercase = true});
 
   tki::DEFINEMIXEDBUTTON({
       .name = "SI",

@@ -3,16 +3,15 @@
 
 #include "barcode/code39.h"
 
-#include <cstring>
-
 #include "barcode/encoders.h"
+#include "labels/code39_characters.h"
 
 namespace barcode {
 namespace {
 
 // Element widths of one character, bit k set when element k + 1 (bar, space,
 // bar, ... ) is wide; the ninth element, a bar, is implied by the count of
-// wide ones. Indexed by character value.
+// wide ones. Indexed by character value (labels::kCode39Characters).
 constexpr std::uint8_t s_code[43] = {
     0x58, 0x09, 0x0C, 0x0D, 0x18, 0x19, 0x1C, 0x48, 0x49, 0x4C, 0x21, 0x24, 0x25, 0x30, 0x31,
     0x34, 0x60, 0x61, 0x64, 0x70, 0x81, 0x84, 0x85, 0x90, 0x91, 0x94, 0xC0, 0xC1, 0xC4, 0xD0,
@@ -20,17 +19,9 @@ constexpr std::uint8_t s_code[43] = {
 
 constexpr std::uint8_t kStartStop = 0x52;  // "*"
 
-constexpr char kSymbols[] = "-. $/+%";  // values 36 to 42
-
-// The character's value, or -1 outside the set. Bytes of 128 and above are
-// no characters at all.
-int valueOf(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c == 0) return -1;  // strchr would find the terminator
-  if (const char* p = std::strchr(kSymbols, c)) return static_cast<int>(p - kSymbols) + 36;
-  return -1;
-}
+// The character set is the label model's, so that a code the label checks
+// take is always one the encoder draws.
+int valueOf(unsigned char c) { return labels::code39Value(c); }
 
 constexpr std::uint32_t kBar = 31;  // runs are at most 5 modules
 constexpr std::uint32_t kSpace = 0;

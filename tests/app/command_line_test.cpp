@@ -540,6 +540,18 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing)
        {"--description", "D", "--code", "\xC3\xB1u", "--pdf", "x.pdf"},
        3,
        {"the code \"\xC3\x91U\" cannot be drawn in Code 39"}},
+      {"description_with_escape",
+       {"--description", "Caja\x1B[2J", "--code", "A", "--pdf", "x.pdf"},
+       3,
+       {"labelsheet: the description \"Caja\\x1B[2J\" has a control character (\\x1B) at character 5"}},
+      {"description_with_line_break",
+       {"--description", "Dos\nlineas", "--code", "A", "--pdf", "x.pdf"},
+       3,
+       {"labelsheet: the description \"Dos\\x0Alineas\" has a control character (\\x0A) at character 4"}},
+      {"code_with_undefined_windows_1252_character",
+       {"--description", "D", "--code", "A\xC2\x81", "--pdf", "x.pdf"},
+       3,
+       {"labelsheet: the code \"A\\x81\" has a control character (\\x81) at character 2"}},
       {"usage",
        {"--description", "D", "--code", "A", "--pdf", "x.txt"},
        2,
@@ -574,6 +586,7 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing)
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "");
     for (const std::string& said : c.said) EXPECT_THAT(r.err, HasSubstr(said));
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << "no escape reaches the terminal";
     EXPECT_THAT(r.err, testing::Not(HasSubstr("QStandardPaths"))) << "only the command's own lines";
     const std::vector<std::string> left = filesIn(folder);
     EXPECT_EQ(left, std::vector<std::string>{"BarCode.png"}) << "no other file";
@@ -741,6 +754,81 @@ TEST_F(ListCommand, ABadListSaysWhereAndWritesOrPrintsNothing) {
     EXPECT_EQ(r.out, "");
     for (const std::string& said : c.said) EXPECT_THAT(r.err, HasSubstr(said));
     EXPECT_EQ(filesIn(folder), c.list.empty() ? std::vector<std::string>{} : std::vector<std::string>{"list.csv"});
+    EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
+    ASSERT_TRUE(cupsd.waitForJobs());
+    EXPECT_EQ(cupsd.printedFiles().size(), printed) << "nothing is printed";
+  }
+}
+
+// Each kind of list a user may give, from tests/data/lists: the PDF holds
+// exactly its labels, in the file's order, their codes read by zxing and
+// their descriptions found in the page's text.
+TEST_F(ListCommand, EachKindOfListPrintsExactlyItsLabelsInOrder) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> codes;         // place by place
+    std::vector<std::string> descriptions;  // UTF-8, as pdftotext gives them
+    std::string said = {};                  // on standard error; "" nothing
+  };
+  const Case cases[] = {
+      {"header_capitals.csv", {"AB-2", "AB-3"}, {"CAJA", "TUBO"}},
+      {"header_english_capitals.csv", {"AB-2"}, {"CAJA"}},
+      {"header_accents_copies.csv", {"AB-3", "AB-3"}, {"TUBO"}},
+      {"header_extra_columns.csv", {"AB-4", "AB-5"}, {"CAJA", "TUBO"},
+       "labelsheet: list.csv: the columns \"precio\" and \"stock\" of the header are ignored\n"},
+      {"inch_mark_first.csv", {"AB-7", "AB-7", "AB-7", "AB-8"}, {"TUBO 1/2\"", "CODO"}},
+      {"quoted_line_break_lf.csv", {"B-2", "B-3"}, {"DOS LINEAS", "CAJA"}},
+      {"utf16le_bom.csv", {"U-1"}, {"CAJA \xC3\x91" "AND\xC3\x9A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(std::string(LABELSHEET_TEST_DATA "/lists/") + c.file, folder + "list.csv");
+    const Outcome r = run({"--csv", "list.csv", "--pdf", "labels.pdf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.said);
+    const auto pages = renderedPages(folder + "labels.PDF", services.temp);
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> expected = c.codes;
+    expected.resize(14, "");
+    EXPECT_EQ(codesByPlace(pages[0].first, pages[0].second), expected);
+    const std::string text = barcode_testing::runProgram("pdftotext", {folder + "labels.PDF", "-"}).out;
+    for (const std::string& description : c.descriptions) EXPECT_THAT(text, HasSubstr(description));
+  }
+}
+
+// Each kind of list refused: exit 3, one short message naming the line and
+// the column, no control character on the terminal, nothing written.
+TEST_F(ListCommand, EachKindOfBadListIsRefusedInAShortMessage) {
+  struct Case {
+    const char* file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"header_without_code.csv", "labelsheet: list.csv, line 1: the header names no code column\n"},
+      {"fields_too_many.csv", "labelsheet: list.csv, line 2, column 4: \"nota\" is a field too many"},
+      {"mixed_encoding.csv", "labelsheet: list.csv, line 2: UTF-8 is mixed with another encoding here"},
+      {"control_escape.csv",
+       "labelsheet: list.csv, line 2, column 1 (description): the description \"\\x1B[2JCaja\" has a control "
+       "character (\\x1B) at character 1"},
+      {"control_nul.csv", "labelsheet: list.csv, line 2, column 1 (description): the description \"Ca\\x00ja\""},
+      {"control_undefined_1252.csv", "(\\x81) at character 4"},
+      {"binary.csv", "labelsheet: list.csv is not a list: it is not a text file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(std::string(LABELSHEET_TEST_DATA "/lists/") + c.file, folder + "list.csv");
+    const std::size_t printed = cupsd.printedFiles().size();
+    const Outcome r = run({"--csv", "list.csv", "--print"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr(c.said));
+    EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+    for (const char ch : r.err) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << r.err;
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"list.csv"});
     EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
     ASSERT_TRUE(cupsd.waitForJobs());
     EXPECT_EQ(cupsd.printedFiles().size(), printed) << "nothing is printed";

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include <gmock/gmock.h>
 
@@ -231,6 +232,26 @@ TEST_F(LabelSheetJob, RunFromAFolderThatCannotBeWrittenTheJobStopsBeforeAnyPage)
   EXPECT_EQ(job().printer_name, "");
   for (const auto& entry : fs::directory_iterator(services.temp))
     EXPECT_EQ(entry.path().filename(), "read-only") << "the job recorded " << entry.path();
+}
+
+// A list the window refuses is told in one box, in Spanish as the rest of
+// the window, naming the file as its name is, in whatever script.
+TEST_F(LabelSheetJob, AListRefusedIsToldInOneSpanishBoxNamingTheFileAsItIs) {
+  const std::string file = services.temp + "\xE5\x9C\xA8\xE5\xBA\x93.csv";  // 在库.csv
+  std::ofstream(file, std::ios::binary) << "Caja;A1\nTubo;a*\n";
+  app::showLabelList(file);
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_TRUE(services.boxes[0].utf8);
+  EXPECT_EQ(services.boxes[0].title, "ERROR");
+  EXPECT_EQ(services.boxes[0].icon, platform::BoxIcon::Stop);
+  EXPECT_EQ(services.boxes[0].text,
+            file + ", l\xC3\xADnea 2, columna 2 (c\xC3\xB3" "digo): el c\xC3\xB3" "digo \"A*\" no se puede dibujar en "
+            "Code 39, que admite 0-9, A-Z, espacio y - . $ / + %\n" + file + ": 1 fila es incorrecta");
+
+  app::showLabelList(services.temp + "missing.csv");
+  ASSERT_EQ(services.boxes.size(), 2u);
+  EXPECT_EQ(services.boxes[1].text, "No se puede leer la lista " + services.temp + "missing.csv: no existe ese archivo");
+  EXPECT_FALSE(toolkit::ISWINDOWDEFINED(preview::kPreviewWindow)) << "nothing of a refused list is shown";
 }
 
 TEST_F(LabelSheetJob, ThePrintersOwnCopiesAndCollateStayInForce) {

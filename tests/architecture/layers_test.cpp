@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // layers after it, never one before it.
 // clang-format off
 const std::vector<std::string> kLayers = {
-    "app", "preview", "print", "barcode", "graphics", "toolkit", "errors",
+    "app", "preview", "print", "barcode", "graphics", "toolkit", "errors", "labels",
     "platform/spooler", "platform/images", "platform/emf", "platform/gdi", "platform/system",
     "platform/text", "platform/files"};
 // clang-format on

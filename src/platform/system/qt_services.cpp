@@ -60,8 +60,10 @@ class MachineServices final : public Services {
  public:
   BoxAnswer messageBox(const MessageBoxRequest& request) override {
     if (!haveWidgets()) return request.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
-    QMessageBox box(qtIcon(request.icon), text::toQString(request.title),
-                    text::toQString(request.text), QMessageBox::NoButton,
+    const auto shown = [&](const std::string& s) {
+      return request.utf8 ? QString::fromStdString(s) : text::toQString(s);
+    };
+    QMessageBox box(qtIcon(request.icon), shown(request.title), shown(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setWindowModality(request.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
     if (request.buttons == BoxButtons::YesNo) {

@@ -18,11 +18,13 @@ enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No };
 
 struct MessageBoxRequest {
-  std::string text;   // Windows-1252
-  std::string title;  // Windows-1252; "" for an empty title
+  std::string text;   // Windows-1252 (UTF-8 when utf8)
+  std::string title;  // Windows-1252 (UTF-8 when utf8); "" for an empty title
   BoxIcon icon = BoxIcon::None;
   BoxButtons buttons = BoxButtons::Ok;
   bool systemModal = true;
+  // The texts are UTF-8: they name files, whose names may be in any script.
+  bool utf8 = false;
 };
 
 struct ScreenMetrics {

@@ -48,7 +48,8 @@ void StandardErrorServices::endProgressLine() {
 BoxAnswer StandardErrorServices::messageBox(const MessageBoxRequest& request) {
   ++boxes_;
   endProgressLine();
-  QString text = text::toQString(request.title.empty() ? request.text : request.title + ": " + request.text);
+  const std::string whole = request.title.empty() ? request.text : request.title + ": " + request.text;
+  QString text = request.utf8 ? QString::fromStdString(whole) : text::toQString(whole);
   // The boxes break their lines the platform's way; a line on its own for
   // each, so that every line of the report says whose it is.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -10,6 +10,7 @@
 
 #include "barcode/code39.h"
 #include "barcode/encoders.h"
+#include "labels/label_text.h"
 
 using namespace barcode;
 
@@ -192,6 +193,21 @@ TEST(Code39Encoder, BytesOutsideTheSetGiveErrorOneAndNothingElse) {
     EXPECT_EQ(sym->error, BK_ERROR_INVALID_CODE);
     EXPECT_EQ(sym->code, nullptr);
     EXPECT_EQ(sym->bits, nullptr);
+  }
+}
+
+// The label checks refuse a code before any job starts: they must take
+// exactly the codes the encoder draws, byte by byte.
+TEST(Code39Encoder, DrawsExactlyTheCodesTheLabelChecksTake) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string text = std::string("A") + static_cast<char>(byte) + "1";
+    SCOPED_TRACE(byte);
+    const bool drawn = encode(text, 0)->error == 0;
+    const labels::CheckedText checked = labels::checkLabelText(
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), labels::TextKind::Code);
+    // Lower-case letters are taken and drawn upper case, as the window types them.
+    const bool lowerCase = byte >= 'a' && byte <= 'z';
+    EXPECT_EQ(checked.ok() && !lowerCase, drawn) << static_cast<int>(checked.fault);
   }
 }
 
