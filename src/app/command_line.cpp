@@ -185,7 +185,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (command.action == Action::Print) {
     command.printer = given["--print"];
-    if (command.printer && (command.printer->empty() || !writableName(*command.printer))) {
+    if (command.printer && !platform::spooler::isPrinterName(*command.printer)) {
       return wrong("--print needs the name of a printer, not \"" + *command.printer + "\"");
     }
     return command;
@@ -403,7 +403,7 @@ int jobFailure() {
           "no sheet was made: there is no default printer to lay it out for (lpoptions -d PRINTER sets one)");
     } else {
       report("no sheet was made: the printer " +
-             quoted(platform::text::toQString(j.printer_name).toStdString()) + " cannot be used");
+             quoted(j.printer_name) + " cannot be used");
     }
     return kExitPrinterFailed;
   }
@@ -546,8 +546,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     return kExitFileFailed;
   }
   ImprimeOptions options{.picture_folder = work.text()};
-  if (command.printer)
-    options.printer = platform::text::fromQString(QString::fromUtf8(command.printer->c_str()));
+  options.printer = command.printer;
   const std::string file = platform::text::fromFileName(command.file);
   // A PDF is the document the printer would get, printed straight into the
   // file; pictures are saved from the preview, as the user saves them.
