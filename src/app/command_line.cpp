@@ -259,8 +259,9 @@ steps; the layout itself is never changed:
                       placed through the correction, so the lines land
                       where the layout puts them. Saved files, --pdf,
                       --png and the preview are never corrected. A
-                      correction over 10 mm of shift or a scale outside
-                      95 to 105 % is refused: measure again.
+                      measurement more than 10 mm from its crosshair,
+                      and a correction over 10 mm of shift or a scale
+                      outside 95 to 105 %, are refused: measure again.
   --calibration [PRINTER]
                       3. show the correction kept for that printer (for
                       every printer without PRINTER)
@@ -269,7 +270,8 @@ steps; the layout itself is never changed:
                       the same steps in the window "Calibrar impresora"
                       (the desktop menu's action of labelsheet)
 The corrections are kept in $XDG_CONFIG_HOME/labelsheet/printer-corrections
-(~/.config/labelsheet/ when unset). When that file is damaged, sheets are
+(~/.config/labelsheet/ when unset or relative), under the printer's name
+as CUPS gives it, found in any case. When that file is damaged, sheets are
 printed uncorrected, with a warning.
 
 The texts are taken as the window's text boxes take them, in Windows-1252.
