@@ -161,10 +161,11 @@ void CalibrationWindow::keyPressEvent(QKeyEvent* event) {
 
 void CalibrationWindow::closeEvent(QCloseEvent* event) {
   if (unsaved() &&
-      !toolkit::MSGYESNO(boxText(QStringLiteral("Las medidas escritas no se han guardado como corrección de %1.\n\n"
-                                                "¿Cerrar sin guardarlas?")
-                                     .arg(printer_->currentText())),
-                         boxTitle())) {
+      !toolkit::MSGYESNO(
+          boxText(QStringLiteral("Las medidas escritas no se han guardado como corrección de %1.\n\n"
+                                 "¿Cerrar sin guardarlas?")
+                      .arg(printer_->currentText())),
+          boxTitle())) {
     event->ignore();
     return;
   }
@@ -228,14 +229,16 @@ void CalibrationWindow::printSheet() {
     toolkit::MSGSTOP(boxText(QStringLiteral("La hoja de calibración no se ha impreso en %1.").arg(name) +
                              (why.empty() ? QString() : QStringLiteral("\n\n") + fromUtf8(why))),
                      boxTitle());
-  } else if (printer() == platform::spooler::kBuiltinPrinterName && platform::spooler::builtinPrinterActive()) {
+  } else if (printer() == platform::spooler::kBuiltinPrinterName &&
+             platform::spooler::builtinPrinterActive()) {
     // The built-in printer writes a file: the user must know where.
     toolkit::MSGINFO(boxText(QStringLiteral("Este equipo no tiene impresora: la hoja de calibración se ha "
                                             "guardado como archivo PDF en la carpeta %1.")
                                  .arg(fromUtf8(platform::spooler::builtinPrinterFolder()))),
                      boxTitle());
   } else {
-    toolkit::MSGINFO(boxText(QStringLiteral("La hoja de calibración se ha enviado a %1.").arg(name)), boxTitle());
+    toolkit::MSGINFO(boxText(QStringLiteral("La hoja de calibración se ha enviado a %1.").arg(name)),
+                     boxTitle());
   }
 }
 
@@ -247,7 +250,8 @@ void CalibrationWindow::keep() {
     keptPrinter_ = printer_->currentText();
     keptTyped_ = typed();
   } else {
-    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha guardado.\n\n") + fromUtf8(why)), boxTitle());
+    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha guardado.\n\n") + fromUtf8(why)),
+                     boxTitle());
   }
   showKept();
 }
@@ -261,7 +265,8 @@ void CalibrationWindow::forget() {
   }
   std::string why;
   if (!print::keepCorrection(printer(), std::nullopt, &why).empty()) {
-    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha olvidado.\n\n") + fromUtf8(why)), boxTitle());
+    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha olvidado.\n\n") + fromUtf8(why)),
+                     boxTitle());
   }
   keptPrinter_.clear();
   showKept();

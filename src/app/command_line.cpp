@@ -404,8 +404,7 @@ int jobFailure() {
       report(
           "no sheet was made: there is no default printer to lay it out for (lpoptions -d PRINTER sets one)");
     } else {
-      report("no sheet was made: the printer " +
-             quoted(j.printer_name) + " cannot be used");
+      report("no sheet was made: the printer " + quoted(j.printer_name) + " cannot be used");
     }
     return kExitPrinterFailed;
   }

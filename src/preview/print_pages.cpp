@@ -149,8 +149,8 @@ void TK_PRINTER_PRINTPAGESDO() {
   if (cancelled) platform::spooler::AbortDoc(j.printer_dc);
   const bool sent = cancelled || print::internal::TK_PRINTER_ENDDOC(j.printer_dc).value_or(0) > 0;
   if (!started || !sent) {
-    tk::MSGSTOP("Printing Failed! The pages were not printed on " + platform::text::fromUtf8(j.printer_name) + ": " +
-                    platform::spooler::documentError(),
+    tk::MSGSTOP("Printing Failed! The pages were not printed on " + platform::text::fromUtf8(j.printer_name) +
+                    ": " + platform::spooler::documentError(),
                 "Error!");
   }
   enablePreviewWindows(true);

@@ -30,7 +30,11 @@ constexpr const char* kFileHeader = "labelsheet printer corrections 1";
 constexpr qint64 kMostFileBytes = 256 * 1024;
 
 CorrectionOutcome refused(CorrectionProblem problem, std::string detail = {}) {
-  return {.correction = std::nullopt, .problem = problem, .detail = std::move(detail), .measurement = {}, .value = 0};
+  return {.correction = std::nullopt,
+          .problem = problem,
+          .detail = std::move(detail),
+          .measurement = {},
+          .value = 0};
 }
 
 // A number as this program writes it in the file: C locale, point.
@@ -69,7 +73,9 @@ std::string withComma(std::string text) {
 // CUPS compares queue names without regard to the case of ASCII letters.
 bool sameQueue(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           const auto lower = [](char c) {
+             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+           };
            return lower(x) == lower(y);
          });
 }
@@ -214,8 +220,8 @@ std::string problemText(const CorrectionOutcome& o) {
     case CorrectionProblem::Negative:
       return measured + " is negative: measure from the paper's " + edgeOf(o.measurement) + " edge";
     case CorrectionProblem::OffTheSheet:
-      return measured + " lies beyond the A4 sheet (" + shortest(kSheetWidth) + " x " + shortest(kSheetHeight) +
-             " mm): measure from the paper's " + edgeOf(o.measurement) + " edge";
+      return measured + " lies beyond the A4 sheet (" + shortest(kSheetWidth) + " x " +
+             shortest(kSheetHeight) + " mm): measure from the paper's " + edgeOf(o.measurement) + " edge";
     case CorrectionProblem::FarFromCrosshair:
       return measured + " is more than " + shortest(kMostOffCrosshair) + " mm from where crosshair " +
              o.measurement.substr(1) + " is printed (" + o.detail + " mm): measure again from the paper's " +
@@ -231,14 +237,15 @@ std::string problemText(const CorrectionOutcome& o) {
 }
 
 std::string problemTextSpanish(const CorrectionOutcome& o) {
-  const std::string limits = "como mucho " + withComma(shortest(kMostShift)) +
-                             " mm de desplazamiento y una escala del " + withComma(shortest(kLeastScale * 100)) +
-                             " al " + withComma(shortest(kMostScale * 100)) + " %";
+  const std::string limits =
+      "como mucho " + withComma(shortest(kMostShift)) + " mm de desplazamiento y una escala del " +
+      withComma(shortest(kLeastScale * 100)) + " al " + withComma(shortest(kMostScale * 100)) + " %";
   const std::string axis = o.detail == "x" ? "horizontal" : "vertical";
   const std::string measured = o.measurement + " (" + withComma(shortest(o.value)) + " mm)";
   switch (o.problem) {
     case CorrectionProblem::None: return {};
-    case CorrectionProblem::NotFourNumbers: return "Escriba las cuatro medidas X1, Y1, X2 e Y2 en milímetros.";
+    case CorrectionProblem::NotFourNumbers:
+      return "Escriba las cuatro medidas X1, Y1, X2 e Y2 en milímetros.";
     case CorrectionProblem::NotANumber:
       return inQuotes(o.detail) + " no es una medida en milímetros (" + o.measurement +
              "): escriba solo el número, por ejemplo 11,0.";
@@ -263,8 +270,8 @@ std::string problemTextSpanish(const CorrectionOutcome& o) {
 }
 
 std::string correctionText(const PlacementCorrection& c) {
-  return "x: shift " + fixed(c.shift_x, true) + " mm, scale " + fixed(c.scale_x * 100, false) + " %; y: shift " +
-         fixed(c.shift_y, true) + " mm, scale " + fixed(c.scale_y * 100, false) + " %";
+  return "x: shift " + fixed(c.shift_x, true) + " mm, scale " + fixed(c.scale_x * 100, false) +
+         " %; y: shift " + fixed(c.shift_y, true) + " mm, scale " + fixed(c.scale_y * 100, false) + " %";
 }
 
 std::string correctionTextSpanish(const PlacementCorrection& c) {
@@ -300,7 +307,8 @@ KeptCorrections readKeptCorrections() {
   }
   const std::string notOurs = "is not a file of printer corrections";
   const std::string noEsNuestro = "no es un archivo de correcciones de impresora";
-  if (file.size() > kMostFileBytes) return damaged(notOurs + " (it is too large)", noEsNuestro + " (es demasiado grande)");
+  if (file.size() > kMostFileBytes)
+    return damaged(notOurs + " (it is too large)", noEsNuestro + " (es demasiado grande)");
   const QByteArray bytes = file.readAll();
   if (bytes.size() != file.size()) return damaged("cannot be read whole", "no se puede leer entero");
   std::istringstream lines(bytes.toStdString());
@@ -340,8 +348,8 @@ KeptCorrections readKeptCorrections() {
                      "no se usa: la línea " + std::to_string(number) + " guarda para " + name +
                          " una corrección mayor de la que una impresora puede necesitar (como mucho " +
                          withComma(shortest(kMostShift)) + " mm de desplazamiento y una escala del " +
-                         withComma(shortest(kLeastScale * 100)) + " al " + withComma(shortest(kMostScale * 100)) +
-                         " %)");
+                         withComma(shortest(kLeastScale * 100)) + " al " +
+                         withComma(shortest(kMostScale * 100)) + " %)");
     }
     if (!kept.printers.emplace(name, c).second) {
       return damaged(at + " names " + name + " a second time", en + " nombra " + name + " por segunda vez");
@@ -375,7 +383,8 @@ QueueCorrection correctionOf(const KeptCorrections& kept, const std::string& que
     std::string names;
     for (const std::string& name : spellings) names += (names.empty() ? "" : ", ") + name;
     found.problem = "the file " + correctionsFile() + " keeps corrections for " + names + ", all the queue " +
-                    queue + "; keep its correction again (labelsheet --calibrate " + queue + " --measured ...)";
+                    queue + "; keep its correction again (labelsheet --calibrate " + queue +
+                    " --measured ...)";
     found.problem_spanish = "El archivo " + correctionsFile() + " guarda correcciones para " + names +
                             ", que son todas la impresora " + queue + ". Guarde de nuevo su corrección.";
   }
@@ -406,7 +415,8 @@ std::string keepCorrection(const std::string& queue, const std::optional<Placeme
   // Another process may change the file between reading and writing it:
   // the whole change is made under the lock, against the file as it is.
   platform::files::ExclusiveLock lock;
-  if (const platform::files::Result locked = platform::files::ExclusiveLock::take(path + ".lock", lock); !locked) {
+  if (const platform::files::Result locked = platform::files::ExclusiveLock::take(path + ".lock", lock);
+      !locked) {
     return failed("the file " + path + ".lock cannot be locked: " + systemText(locked),
                   "No se puede bloquear el archivo " + path + ".lock: " + systemText(locked) + ".");
   }
@@ -507,10 +517,17 @@ void crosshair(platform::gdi::Handle dc, double col, double row, const std::stri
 }  // namespace
 
 std::string printCalibrationSheet(const std::string& printer, const SheetFrame& frame) {
-  const toolkit::PrinterSetup setup = internal::TK_PRINTER_SETPRINTERPROPERTIES(
-      printer, {.orientation = sp::DMORIENT_PORTRAIT, .paper_size = sp::DMPAPER_A4, .paper_length = kUnchanged,
-             .paper_width = kUnchanged, .copies = kUnchanged, .default_source = kUnchanged, .quality = kUnchanged,
-             .color = kUnchanged, .duplex = kUnchanged, .collate = kUnchanged});
+  const toolkit::PrinterSetup setup =
+      internal::TK_PRINTER_SETPRINTERPROPERTIES(printer, {.orientation = sp::DMORIENT_PORTRAIT,
+                                                          .paper_size = sp::DMPAPER_A4,
+                                                          .paper_length = kUnchanged,
+                                                          .paper_width = kUnchanged,
+                                                          .copies = kUnchanged,
+                                                          .default_source = kUnchanged,
+                                                          .quality = kUnchanged,
+                                                          .color = kUnchanged,
+                                                          .duplex = kUnchanged,
+                                                          .collate = kUnchanged});
   if (!setup.dc) return "the printer " + inQuotes(printer) + " cannot be used";
   const platform::gdi::Handle dc = setup.dc;
   // The sheet measures the printer as it is: no correction.

@@ -46,9 +46,9 @@ enum class CorrectionProblem {
   None,
   NotFourNumbers,
   NotANumber,
-  Negative,         // a measurement below 0
-  OffTheSheet,      // beyond the sheet's width or height
-  FarFromCrosshair, // more than kMostOffCrosshair from where it is printed
+  Negative,          // a measurement below 0
+  OffTheSheet,       // beyond the sheet's width or height
+  FarFromCrosshair,  // more than kMostOffCrosshair from where it is printed
   ShiftTooLarge,
   ScaleOutOfRange,
 };
@@ -107,8 +107,8 @@ KeptCorrections readKeptCorrections();
 // The correction kept for a queue (its own name).
 struct QueueCorrection {
   std::optional<PlacementCorrection> correction;  // none when none is kept or it is refused
-  bool kept = false;    // an entry names the queue (in any spelling)
-  std::string problem;  // "" when found or not kept; why it cannot be applied
+  bool kept = false;                              // an entry names the queue (in any spelling)
+  std::string problem;                            // "" when found or not kept; why it cannot be applied
   std::string problem_spanish{};
 };
 QueueCorrection correctionOf(const KeptCorrections& kept, const std::string& queue);
