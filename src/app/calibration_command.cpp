@@ -13,7 +13,6 @@
 #include "graphics/graphics.h"
 #include "platform/spooler/spooler.h"
 #include "platform/system/services.h"
-#include "platform/text/cp1252.h"
 #include "print/calibration.h"
 #include "print/printer.h"
 #include "toolkit/registry.h"
@@ -38,11 +37,6 @@ bool isOption(const std::string& argument) { return argument.rfind("--", 0) == 0
 std::string optionName(const std::string& argument) { return argument.substr(0, argument.find('=')); }
 
 void report(const std::string& utf8) { std::fprintf(stderr, "%s: %s\n", kProgram, utf8.c_str()); }
-
-std::string utf8Of(const std::string& cp1252) { return platform::text::toQString(cp1252).toStdString(); }
-std::string windowsOf(const std::string& utf8) {
-  return platform::text::fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-}
 
 }  // namespace
 
@@ -112,23 +106,37 @@ CalibrationCommand parseCalibrationCommand(const std::vector<std::string>& argum
 
 namespace {
 
-// A printer that CUPS knows; false after saying so.
-bool knownPrinter(const std::string& utf8) {
-  if (platform::spooler::OpenPrinterW(windowsOf(utf8))) return true;
-  report("there is no printer named \"" + utf8 + "\" (lpstat -p lists them)");
-  return false;
+// The queue's own name for a printer that CUPS knows, in whatever case it
+// was typed; "" after saying that there is none.
+std::string knownPrinter(const std::string& utf8) {
+  std::string queue = platform::spooler::queueName(utf8);
+  if (queue.empty()) report("there is no printer named \"" + utf8 + "\" (lpstat -p lists them)");
+  return queue;
+}
+
+// The queue whose correction is shown or forgotten: its own name when CUPS
+// knows it, else the name as typed (a queue removed since).
+std::string queueOrTyped(const std::string& utf8) {
+  std::string queue = platform::spooler::queueName(utf8);
+  return queue.empty() ? utf8 : queue;
 }
 
 int printSheet(const std::optional<std::string>& printer) {
-  const std::string name = printer ? *printer : utf8Of(print::GETDEFAULTPRINTER());
-  if (name.empty()) {
+  const std::string asked = printer ? *printer : print::GETDEFAULTPRINTER();
+  if (asked.empty()) {
     report("there is no default printer to calibrate (name one, or lpoptions -d PRINTER sets one)");
     return kExitPrinterFailed;
   }
-  if (!knownPrinter(name)) return kExitPrinterFailed;
+  const std::string name = knownPrinter(asked);
+  if (name.empty()) return kExitPrinterFailed;
   if (const std::string failure = print::printCalibrationSheet(name, drawSheetFrame); !failure.empty()) {
     report(failure);
     return kExitPrinterFailed;
+  }
+  if (name == platform::spooler::kBuiltinPrinterName && platform::spooler::builtinPrinterActive()) {
+    std::printf("The calibration sheet was written as a PDF file into %s (this machine has no printer).\n",
+                platform::spooler::builtinPrinterFolder().c_str());
+    return kExitDone;
   }
   std::printf(
       "The calibration sheet went to %s. Measure, in millimetres, each crosshair's distance from the\n"
@@ -145,12 +153,13 @@ int keep(const std::string& printer, const std::string& measured) {
     report("nothing was kept");
     return kExitTextRefused;
   }
-  if (!knownPrinter(printer)) return kExitPrinterFailed;
-  if (const std::string failure = print::keepCorrection(printer, outcome.correction); !failure.empty()) {
+  const std::string queue = knownPrinter(printer);
+  if (queue.empty()) return kExitPrinterFailed;
+  if (const std::string failure = print::keepCorrection(queue, outcome.correction); !failure.empty()) {
     report("the correction was not kept: " + failure);
     return kExitFileFailed;
   }
-  std::printf("%s: %s\n", printer.c_str(), print::correctionText(*outcome.correction).c_str());
+  std::printf("%s: %s\n", queue.c_str(), print::correctionText(*outcome.correction).c_str());
   return kExitDone;
 }
 
@@ -161,11 +170,16 @@ int show(const std::optional<std::string>& printer) {
     return kExitFileFailed;
   }
   if (printer) {
-    const auto found = kept.printers.find(*printer);
-    if (found == kept.printers.end()) {
-      std::printf("%s: no correction kept (printed as laid out)\n", printer->c_str());
+    const std::string queue = queueOrTyped(*printer);
+    const print::QueueCorrection found = print::correctionOf(kept, queue);
+    if (!found.problem.empty()) {
+      report(found.problem);
+      return kExitFileFailed;
+    }
+    if (!found.correction) {
+      std::printf("%s: no correction kept (printed as laid out)\n", queue.c_str());
     } else {
-      std::printf("%s: %s\n", printer->c_str(), print::correctionText(found->second).c_str());
+      std::printf("%s: %s\n", queue.c_str(), print::correctionText(*found.correction).c_str());
     }
     return kExitDone;
   }
@@ -177,15 +191,15 @@ int show(const std::optional<std::string>& printer) {
 }
 
 int forget(const std::string& printer) {
-  const print::KeptCorrections kept = print::readKeptCorrections();
-  const bool wasKept = kept.printers.contains(printer);
-  if (const std::string failure = print::keepCorrection(printer, std::nullopt); !failure.empty()) {
+  const std::string queue = queueOrTyped(printer);
+  const bool wasKept = print::correctionOf(print::readKeptCorrections(), queue).kept;
+  if (const std::string failure = print::keepCorrection(queue, std::nullopt); !failure.empty()) {
     report("the correction was not forgotten: " + failure);
     return kExitFileFailed;
   }
   std::printf(wasKept ? "%s: correction forgotten (printed as laid out)\n"
                       : "%s: no correction was kept (printed as laid out)\n",
-              printer.c_str());
+              queue.c_str());
   return kExitDone;
 }
 

@@ -1,12 +1,13 @@
 #include "app/calibration_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@
 #include "graphics/graphics.h"
 #include "platform/spooler/spooler.h"
 #include "platform/system/qt_platform.h"
+#include "platform/system/translations.h"
 #include "platform/text/cp1252.h"
 #include "print/calibration.h"
 #include "toolkit/registry.h"
@@ -28,20 +30,23 @@ namespace app {
 
 namespace {
 
+const char* const kTitle = "Calibrar impresora";
+
 QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString keptText(const print::KeptCorrections& kept, const std::string& printer) {
-  if (!kept.problem.empty()) {
-    return QStringLiteral("El archivo de correcciones no se puede usar: %1. Se imprime sin corrección.")
-        .arg(fromUtf8(kept.problem));
+// The program's boxes take texts of its code page.
+std::string boxText(const QString& text) { return platform::text::fromQString(text); }
+std::string boxTitle() { return boxText(QString::fromUtf8(kTitle)); }
+
+QString keptText(const print::QueueCorrection& found) {
+  if (!found.problem.empty()) {
+    return QStringLiteral("El archivo de correcciones no se puede usar. %1. Se imprime sin corrección.")
+        .arg(fromUtf8(found.problem_spanish));
   }
-  const auto found = kept.printers.find(printer);
-  if (found == kept.printers.end()) {
-    return QStringLiteral("Sin corrección guardada: se imprime tal como está diseñado.");
-  }
-  return QStringLiteral("Corrección guardada:\n") + fromUtf8(print::correctionTextSpanish(found->second));
+  if (!found.correction) return QStringLiteral("Sin corrección guardada: se imprime tal como está diseñado.");
+  return QStringLiteral("Corrección guardada:\n") + fromUtf8(print::correctionTextSpanish(*found.correction));
 }
 
 // A label for a text that changes, with room for its longest (lines lines),
@@ -55,10 +60,13 @@ QLabel* messageLabel(const char* name, int lines) {
   return label;
 }
 
+const char* const kBoxNames[] = {"X1", "Y1", "X2", "Y2"};
+
 }  // namespace
 
 CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QStringLiteral("Calibrar impresora"));
+  setWindowTitle(QString::fromUtf8(kTitle));
+  setWindowIcon(toolkit::internal::iconResource("MA"));
   setObjectName(QStringLiteral("calibration"));
   auto* layout = new QVBoxLayout(this);
 
@@ -66,9 +74,7 @@ CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
   printerRow->addWidget(new QLabel(QStringLiteral("Impresora:")));
   printer_ = new QComboBox;
   printer_->setObjectName(QStringLiteral("printer"));
-  for (const std::string& name : platform::spooler::printerNames()) {
-    printer_->addItem(platform::text::toQString(name));
-  }
+  for (const std::string& name : platform::spooler::printerNames()) printer_->addItem(fromUtf8(name));
   printerRow->addWidget(printer_, 1);
   auto* printSheet = new QPushButton(QStringLiteral("&Imprimir hoja de calibración"));
   printSheet->setObjectName(QStringLiteral("printSheet"));
@@ -77,7 +83,8 @@ CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
 
   auto* instructions = new QLabel(QStringLiteral(
       "Mida con una regla, en milímetros, la distancia del centro de cada cruz de la hoja impresa al "
-      "borde izquierdo del papel (X) y al borde superior del papel (Y). Se admite coma o punto decimal."));
+      "borde izquierdo del papel (X) y al borde superior del papel (Y), y escriba cada medida en su "
+      "casilla. Se admite coma o punto decimal."));
   instructions->setWordWrap(true);
   layout->addWidget(instructions);
 
@@ -132,70 +139,136 @@ CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent) {
 
 std::string CalibrationWindow::printer() const { return printer_->currentText().toStdString(); }
 
-void CalibrationWindow::showKept() {
-  const print::KeptCorrections kept = print::readKeptCorrections();
-  kept_->setText(keptText(kept, printer()));
-  forget_->setEnabled(kept.problem.empty() && kept.printers.contains(printer()));
+QStringList CalibrationWindow::typed() const {
+  QStringList texts;
+  for (const QLineEdit* box : measured_) texts << box->text().trimmed();
+  return texts;
 }
 
-void CalibrationWindow::measure() {
-  std::string text;
-  bool empty = true;
-  for (QLineEdit* box : measured_) {
-    const QString value = box->text().trimmed();
-    empty = empty && value.isEmpty();
-    // A box left empty is a missing number, not a shorter list.
-    text += (value.isEmpty() ? QStringLiteral("?") : value).toStdString() + ";";
+bool CalibrationWindow::unsaved() const {
+  return keep_->isEnabled() && !(printer_->currentText() == keptPrinter_ && typed() == keptTyped_);
+}
+
+void CalibrationWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the window as Cerrar does, question included; the boxes
+  // leave it to the window.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
   }
-  keep_->setEnabled(false);
-  if (empty) {
+  QWidget::keyPressEvent(event);
+}
+
+void CalibrationWindow::closeEvent(QCloseEvent* event) {
+  if (unsaved() &&
+      !toolkit::MSGYESNO(
+          boxText(QStringLiteral("Las medidas escritas no se han guardado como corrección de %1.\n\n"
+                                 "¿Cerrar sin guardarlas?")
+                      .arg(printer_->currentText())),
+          boxTitle())) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void CalibrationWindow::showKept() {
+  const print::QueueCorrection found = print::correctionOf(print::readKeptCorrections(), printer());
+  kept_->setText(keptText(found));
+  forget_->setEnabled(found.kept);
+}
+
+std::optional<print::PlacementCorrection> CalibrationWindow::measured() {
+  const QStringList texts = typed();
+  QStringList missing;
+  double values[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    if (texts[i].isEmpty()) {
+      missing << QString::fromLatin1(kBoxNames[i]);
+      continue;
+    }
+    const std::optional<double> value = print::measuredNumber(texts[i].toStdString());
+    if (!value) {
+      print::CorrectionOutcome refused;
+      refused.problem = print::CorrectionProblem::NotANumber;
+      refused.detail = texts[i].toStdString();
+      refused.measurement = kBoxNames[i];
+      outcome_->setText(fromUtf8(print::problemTextSpanish(refused)));
+      return std::nullopt;
+    }
+    values[i] = *value;
+  }
+  if (missing.size() == 4) {
     outcome_->setText(QStringLiteral("Escriba las cuatro medidas de la hoja de calibración."));
-    return;
+    return std::nullopt;
   }
-  const print::CorrectionOutcome outcome = print::correctionFromText(text);
+  if (!missing.isEmpty()) {
+    outcome_->setText(QStringLiteral("Faltan medidas: escriba %1.").arg(missing.join(QStringLiteral(", "))));
+    return std::nullopt;
+  }
+  const print::CorrectionOutcome outcome =
+      print::correctionFromMeasurements({values[0], values[1], values[2], values[3]});
   if (!outcome.correction) {
-    outcome_->setText(outcome.detail == "?" ? QStringLiteral("Faltan medidas: escriba las cuatro.")
-                                            : fromUtf8(print::problemTextSpanish(outcome)));
-    return;
+    outcome_->setText(fromUtf8(print::problemTextSpanish(outcome)));
+    return std::nullopt;
   }
   outcome_->setText(QStringLiteral("Corrección que se guardará para %1:\n").arg(printer_->currentText()) +
                     fromUtf8(print::correctionTextSpanish(*outcome.correction)));
-  keep_->setEnabled(!printer().empty());
+  return outcome.correction;
 }
 
+void CalibrationWindow::measure() { keep_->setEnabled(measured().has_value() && !printer().empty()); }
+
 void CalibrationWindow::printSheet() {
+  const QString name = printer_->currentText();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string failure = print::printCalibrationSheet(printer(), drawSheetFrame);
   QApplication::restoreOverrideCursor();
-  if (failure.empty()) {
-    QMessageBox::information(this, windowTitle(),
-                             QStringLiteral("La hoja de calibración se ha enviado a %1.").arg(printer_->currentText()));
+  if (!failure.empty()) {
+    const std::string why = platform::spooler::documentError();
+    toolkit::MSGSTOP(boxText(QStringLiteral("La hoja de calibración no se ha impreso en %1.").arg(name) +
+                             (why.empty() ? QString() : QStringLiteral("\n\n") + fromUtf8(why))),
+                     boxTitle());
+  } else if (printer() == platform::spooler::kBuiltinPrinterName &&
+             platform::spooler::builtinPrinterActive()) {
+    // The built-in printer writes a file: the user must know where.
+    toolkit::MSGINFO(boxText(QStringLiteral("Este equipo no tiene impresora: la hoja de calibración se ha "
+                                            "guardado como archivo PDF en la carpeta %1.")
+                                 .arg(fromUtf8(platform::spooler::builtinPrinterFolder()))),
+                     boxTitle());
   } else {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("La hoja de calibración no se ha impreso en %1:\n%2")
-                             .arg(printer_->currentText(), fromUtf8(failure)));
+    toolkit::MSGINFO(boxText(QStringLiteral("La hoja de calibración se ha enviado a %1.").arg(name)),
+                     boxTitle());
   }
 }
 
 void CalibrationWindow::keep() {
-  std::string text;
-  for (QLineEdit* box : measured_) text += box->text().trimmed().toStdString() + ";";
-  const print::CorrectionOutcome outcome = print::correctionFromText(text);
-  if (!outcome.correction) return;
-  const std::string failure = print::keepCorrection(printer(), outcome.correction);
-  if (!failure.empty()) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("La corrección no se ha guardado:\n%1").arg(fromUtf8(failure)));
+  const std::optional<print::PlacementCorrection> correction = measured();
+  if (!correction) return;
+  std::string why;
+  if (print::keepCorrection(printer(), correction, &why).empty()) {
+    keptPrinter_ = printer_->currentText();
+    keptTyped_ = typed();
+  } else {
+    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha guardado.\n\n") + fromUtf8(why)),
+                     boxTitle());
   }
   showKept();
 }
 
 void CalibrationWindow::forget() {
-  const std::string failure = print::keepCorrection(printer(), std::nullopt);
-  if (!failure.empty()) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("La corrección no se ha olvidado:\n%1").arg(fromUtf8(failure)));
+  if (!toolkit::MSGYESNO(boxText(QStringLiteral("¿Olvidar la corrección guardada de %1?\n\n"
+                                                "Desde entonces se imprimirá en ella tal como está diseñado.")
+                                     .arg(printer_->currentText())),
+                         boxTitle())) {
+    return;
   }
+  std::string why;
+  if (!print::keepCorrection(printer(), std::nullopt, &why).empty()) {
+    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha olvidado.\n\n") + fromUtf8(why)),
+                     boxTitle());
+  }
+  keptPrinter_.clear();
   showKept();
 }
 
@@ -207,6 +280,8 @@ int runCalibrationWindow(int argc, char** argv) {
   QApplication qt(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("labelsheet"));
   QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));
+  // The boxes' buttons in the window's language, as the main window has them.
+  platform::useQtTranslations("ES");
   graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
   errors::ERRORINSTALL(toolkit::INIT);
   CalibrationWindow window;

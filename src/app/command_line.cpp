@@ -184,7 +184,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (command.action == Action::Print) {
     command.printer = given["--print"];
-    if (command.printer && (command.printer->empty() || !writableName(*command.printer))) {
+    if (command.printer && !platform::spooler::isPrinterName(*command.printer)) {
       return wrong("--print needs the name of a printer, not \"" + *command.printer + "\"");
     }
     return command;
@@ -259,8 +259,9 @@ steps; the layout itself is never changed:
                       placed through the correction, so the lines land
                       where the layout puts them. Saved files, --pdf,
                       --png and the preview are never corrected. A
-                      correction over 10 mm of shift or a scale outside
-                      95 to 105 % is refused: measure again.
+                      measurement more than 10 mm from its crosshair,
+                      and a correction over 10 mm of shift or a scale
+                      outside 95 to 105 %, are refused: measure again.
   --calibration [PRINTER]
                       3. show the correction kept for that printer (for
                       every printer without PRINTER)
@@ -269,7 +270,8 @@ steps; the layout itself is never changed:
                       the same steps in the window "Calibrar impresora"
                       (the desktop menu's action of labelsheet)
 The corrections are kept in $XDG_CONFIG_HOME/labelsheet/printer-corrections
-(~/.config/labelsheet/ when unset). When that file is damaged, sheets are
+(~/.config/labelsheet/ when unset or relative), under the printer's name
+as CUPS gives it, found in any case. When that file is damaged, sheets are
 printed uncorrected, with a warning.
 
 The texts are taken as the window's text boxes take them, in Windows-1252.
@@ -398,8 +400,7 @@ int jobFailure() {
       report(
           "no sheet was made: there is no default printer to lay it out for (lpoptions -d PRINTER sets one)");
     } else {
-      report("no sheet was made: the printer " +
-             quoted(platform::text::toQString(j.printer_name).toStdString()) + " cannot be used");
+      report("no sheet was made: the printer " + quoted(j.printer_name) + " cannot be used");
     }
     return kExitPrinterFailed;
   }
@@ -549,8 +550,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
     return kExitFileFailed;
   }
   ImprimeOptions options{.picture_folder = work.text()};
-  if (command.printer)
-    options.printer = platform::text::fromQString(QString::fromUtf8(command.printer->c_str()));
+  options.printer = command.printer;
   const std::string file = platform::text::fromFileName(command.file);
   // A PDF is the document the printer would get, printed straight into the
   // file; pictures are saved from the preview, as the user saves them.

@@ -129,7 +129,7 @@ void TK_PRINTER_PRINTPAGESDO() {
 
   j.job_started = print::internal::TK_PRINTER_STARTDOC(j.printer_dc, j.job_name.value_or(""));
   if (!j.job_data_var.empty() &&
-      !print::storeJobData(j.job_data_var, {j.job_started, j.printer_name})) {
+      !print::storeJobData(j.job_data_var, {j.job_started, platform::text::fromUtf8(j.printer_name)})) {
     errors::MSGTKERROR("START PRINTDOC STOREJOBDATA: " + j.job_data_var +
                        " VarMem must be declared Public or Private. Program Terminated");
   }
@@ -149,8 +149,8 @@ void TK_PRINTER_PRINTPAGESDO() {
   if (cancelled) platform::spooler::AbortDoc(j.printer_dc);
   const bool sent = cancelled || print::internal::TK_PRINTER_ENDDOC(j.printer_dc).value_or(0) > 0;
   if (!started || !sent) {
-    tk::MSGSTOP("Printing Failed! The pages were not printed on " + j.printer_name + ": " +
-                    platform::spooler::documentError(),
+    tk::MSGSTOP("Printing Failed! The pages were not printed on " + platform::text::fromUtf8(j.printer_name) +
+                    ": " + platform::spooler::documentError(),
                 "Error!");
   }
   enablePreviewWindows(true);

@@ -2,16 +2,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <regex>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "platform/files/files.h"
 #include "platform/text/cp1252.h"
@@ -29,21 +30,11 @@ constexpr const char* kFileHeader = "labelsheet printer corrections 1";
 constexpr qint64 kMostFileBytes = 256 * 1024;
 
 CorrectionOutcome refused(CorrectionProblem problem, std::string detail = {}) {
-  return {.correction = std::nullopt, .problem = problem, .detail = std::move(detail)};
-}
-
-// A number as written by a person: digits, with a decimal point or comma.
-std::optional<double> measuredNumber(std::string word) {
-  static const std::regex kNumber(R"([+-]?[0-9]+([.,][0-9]+)?)");
-  if (!std::regex_match(word, kNumber)) return std::nullopt;
-  for (char& c : word) {
-    if (c == ',') c = '.';
-  }
-  if (word.front() == '+') word.erase(0, 1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
-  return value;
+  return {.correction = std::nullopt,
+          .problem = problem,
+          .detail = std::move(detail),
+          .measurement = {},
+          .value = 0};
 }
 
 // A number as this program writes it in the file: C locale, point.
@@ -54,10 +45,22 @@ std::optional<double> fileNumber(const std::string& word) {
   return value;
 }
 
-std::string formatted(const char* format, double value) {
+// Numbers for people, the same in every locale (printf follows the
+// locale's decimal separator): the shortest form that reads back, or a
+// fixed number of decimals, optionally with its sign.
+std::string shortest(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
+
+std::string fixed(double value, bool sign) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  std::string out(text, written.ptr);
+  if (out == "-0.00") out = "0.00";
+  if (sign && out.front() != '-') out.insert(0, "+");
+  return out;
 }
 
 std::string withComma(std::string text) {
@@ -65,6 +68,16 @@ std::string withComma(std::string text) {
     if (c == '.') c = ',';
   }
   return text;
+}
+
+// CUPS compares queue names without regard to the case of ASCII letters.
+bool sameQueue(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) {
+             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+           };
+           return lower(x) == lower(y);
+         });
 }
 
 // A CUPS printer name as the file keeps it: printable, without spaces.
@@ -77,6 +90,11 @@ bool keepableName(const std::string& name) {
 }
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+// The system's reason for a failure, UTF-8.
+std::string systemText(const platform::files::Result& result) {
+  return QString::fromLocal8Bit(result.reason()).toStdString();
+}
 
 CorrectionWarning& correctionWarning() {
   static CorrectionWarning warning = [](const std::string& printer, const std::string& why) {
@@ -101,10 +119,51 @@ CorrectionOutcome checkedCorrection(const PlacementCorrection& c) {
       return refused(CorrectionProblem::ShiftTooLarge, axis);
     }
   }
-  return {.correction = c, .problem = CorrectionProblem::None, .detail = {}};
+  return {.correction = c, .problem = CorrectionProblem::None, .detail = {}, .measurement = {}, .value = 0};
+}
+
+std::optional<double> measuredNumber(const std::string& text) {
+  static const std::regex kNumber(R"([+-]?[0-9]+([.,][0-9]+)?)");
+  if (!std::regex_match(text, kNumber)) return std::nullopt;
+  std::string word = text;
+  for (char& c : word) {
+    if (c == ',') c = '.';
+  }
+  if (word.front() == '+') word.erase(0, 1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+  return value;
 }
 
 CorrectionOutcome correctionFromMeasurements(const Measurements& m) {
+  // Each crosshair measured where it can be: a number far from its
+  // crosshair is a misreading (another edge, a misplaced ruler), not a
+  // printer's error, whatever correction it would give.
+  struct Measured {
+    const char* name;
+    double value, printed, sheet;
+  };
+  const Measured measured[] = {{"X1", m.x1, kCrossX1, kSheetWidth},
+                               {"Y1", m.y1, kCrossY1, kSheetHeight},
+                               {"X2", m.x2, kCrossX2, kSheetWidth},
+                               {"Y2", m.y2, kCrossY2, kSheetHeight}};
+  for (const Measured& one : measured) {
+    CorrectionProblem problem = CorrectionProblem::None;
+    if (!std::isfinite(one.value) || one.value < 0) {
+      problem = CorrectionProblem::Negative;
+    } else if (one.value > one.sheet) {
+      problem = CorrectionProblem::OffTheSheet;
+    } else if (std::fabs(one.value - one.printed) > kMostOffCrosshair) {
+      problem = CorrectionProblem::FarFromCrosshair;
+    }
+    if (problem != CorrectionProblem::None) {
+      CorrectionOutcome outcome = refused(problem, shortest(one.printed));
+      outcome.measurement = one.name;
+      outcome.value = one.value;
+      return outcome;
+    }
+  }
   PlacementCorrection c;
   c.scale_x = (m.x2 - m.x1) / (kCrossX2 - kCrossX1);
   c.shift_x = m.x1 - c.scale_x * kCrossX1;
@@ -125,18 +184,32 @@ CorrectionOutcome correctionFromText(const std::string& utf8) {
   }
   if (words.size() != 4) return refused(CorrectionProblem::NotFourNumbers, std::to_string(words.size()));
   double values[4];
+  const char* names[4] = {"X1", "Y1", "X2", "Y2"};
   for (std::size_t i = 0; i < 4; ++i) {
     const std::optional<double> value = measuredNumber(words[i]);
-    if (!value) return refused(CorrectionProblem::NotANumber, words[i]);
+    if (!value) {
+      CorrectionOutcome outcome = refused(CorrectionProblem::NotANumber, words[i]);
+      outcome.measurement = names[i];
+      return outcome;
+    }
     values[i] = *value;
   }
   return correctionFromMeasurements({values[0], values[1], values[2], values[3]});
 }
 
+namespace {
+
+const char* edgeOf(const std::string& measurement) { return measurement.front() == 'X' ? "left" : "top"; }
+const char* spanishEdgeOf(const std::string& measurement) {
+  return measurement.front() == 'X' ? "izquierdo" : "superior";
+}
+
+}  // namespace
+
 std::string problemText(const CorrectionOutcome& o) {
-  const std::string limits = "at most " + formatted("%g", kMostShift) + " mm of shift and a scale from " +
-                             formatted("%g", kLeastScale * 100) + " to " + formatted("%g", kMostScale * 100) +
-                             " %";
+  const std::string limits = "at most " + shortest(kMostShift) + " mm of shift and a scale from " +
+                             shortest(kLeastScale * 100) + " to " + shortest(kMostScale * 100) + " %";
+  const std::string measured = o.measurement + " " + shortest(o.value) + " mm";
   switch (o.problem) {
     case CorrectionProblem::None: return {};
     case CorrectionProblem::NotFourNumbers:
@@ -144,6 +217,15 @@ std::string problemText(const CorrectionOutcome& o) {
              o.detail + " given)";
     case CorrectionProblem::NotANumber:
       return inQuotes(o.detail) + " is not a measurement in millimetres (such as 11.0 or 11,0)";
+    case CorrectionProblem::Negative:
+      return measured + " is negative: measure from the paper's " + edgeOf(o.measurement) + " edge";
+    case CorrectionProblem::OffTheSheet:
+      return measured + " lies beyond the A4 sheet (" + shortest(kSheetWidth) + " x " +
+             shortest(kSheetHeight) + " mm): measure from the paper's " + edgeOf(o.measurement) + " edge";
+    case CorrectionProblem::FarFromCrosshair:
+      return measured + " is more than " + shortest(kMostOffCrosshair) + " mm from where crosshair " +
+             o.measurement.substr(1) + " is printed (" + o.detail + " mm): measure again from the paper's " +
+             edgeOf(o.measurement) + " edge";
     case CorrectionProblem::ShiftTooLarge:
       return "the measurements give a shift along " + o.detail + " beyond what a printer can need (" + limits +
              "); measure again from the paper's left and top edges";
@@ -155,16 +237,28 @@ std::string problemText(const CorrectionOutcome& o) {
 }
 
 std::string problemTextSpanish(const CorrectionOutcome& o) {
-  const std::string limits = "como mucho " + withComma(formatted("%g", kMostShift)) +
-                             " mm de desplazamiento y una escala del " + formatted("%g", kLeastScale * 100) +
-                             " al " + formatted("%g", kMostScale * 100) + " %";
+  const std::string limits =
+      "como mucho " + withComma(shortest(kMostShift)) + " mm de desplazamiento y una escala del " +
+      withComma(shortest(kLeastScale * 100)) + " al " + withComma(shortest(kMostScale * 100)) + " %";
   const std::string axis = o.detail == "x" ? "horizontal" : "vertical";
+  const std::string measured = o.measurement + " (" + withComma(shortest(o.value)) + " mm)";
   switch (o.problem) {
     case CorrectionProblem::None: return {};
     case CorrectionProblem::NotFourNumbers:
-      return "Escriba las cuatro medidas X1 Y1 X2 Y2 en milímetros, separadas por espacios o punto y coma.";
+      return "Escriba las cuatro medidas X1, Y1, X2 e Y2 en milímetros.";
     case CorrectionProblem::NotANumber:
-      return inQuotes(o.detail) + " no es una medida en milímetros (por ejemplo 11,0 o 11.0).";
+      return inQuotes(o.detail) + " no es una medida en milímetros (" + o.measurement +
+             "): escriba solo el número, por ejemplo 11,0.";
+    case CorrectionProblem::Negative:
+      return measured + " es negativa. Mida desde el borde " + spanishEdgeOf(o.measurement) + " del papel.";
+    case CorrectionProblem::OffTheSheet:
+      return measured + " cae fuera de la hoja A4 (" + withComma(shortest(kSheetWidth)) + " × " +
+             withComma(shortest(kSheetHeight)) + " mm). Mida desde el borde " + spanishEdgeOf(o.measurement) +
+             " del papel.";
+    case CorrectionProblem::FarFromCrosshair:
+      return measured + " está a más de " + withComma(shortest(kMostOffCrosshair)) +
+             " mm de donde se imprime la cruz " + o.measurement.substr(1) + " (" + withComma(o.detail) +
+             " mm). Mida de nuevo desde el borde " + spanishEdgeOf(o.measurement) + " del papel.";
     case CorrectionProblem::ShiftTooLarge:
       return "Las medidas dan un desplazamiento " + axis + " mayor del que una impresora puede necesitar (" +
              limits + "). Mida de nuevo desde los bordes izquierdo y superior del papel.";
@@ -176,24 +270,24 @@ std::string problemTextSpanish(const CorrectionOutcome& o) {
 }
 
 std::string correctionText(const PlacementCorrection& c) {
-  return "x: shift " + formatted("%+.2f", c.shift_x) + " mm, scale " + formatted("%.2f", c.scale_x * 100) +
-         " %; y: shift " + formatted("%+.2f", c.shift_y) + " mm, scale " + formatted("%.2f", c.scale_y * 100) +
-         " %";
+  return "x: shift " + fixed(c.shift_x, true) + " mm, scale " + fixed(c.scale_x * 100, false) +
+         " %; y: shift " + fixed(c.shift_y, true) + " mm, scale " + fixed(c.scale_y * 100, false) + " %";
 }
 
 std::string correctionTextSpanish(const PlacementCorrection& c) {
-  return "Horizontal: desplazamiento " + withComma(formatted("%+.2f", c.shift_x)) + " mm, escala " +
-         withComma(formatted("%.2f", c.scale_x * 100)) + " %\nVertical: desplazamiento " +
-         withComma(formatted("%+.2f", c.shift_y)) + " mm, escala " + withComma(formatted("%.2f", c.scale_y * 100)) +
-         " %";
+  return "Horizontal: desplazamiento " + withComma(fixed(c.shift_x, true)) + " mm, escala " +
+         withComma(fixed(c.scale_x * 100, false)) + " %\nVertical: desplazamiento " +
+         withComma(fixed(c.shift_y, true)) + " mm, escala " + withComma(fixed(c.scale_y * 100, false)) + " %";
 }
 
 // ---- the corrections kept --------------------------------------------------
 
 std::string correctionsFile() {
-  return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/labelsheet/printer-corrections"))
-      .toStdString();
+  // A relative XDG_CONFIG_HOME would name another folder from each working
+  // folder; the XDG rules say to ignore it.
+  QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (!folder.startsWith(QLatin1Char('/'))) folder = QDir::homePath() + QStringLiteral("/.config");
+  return QDir::cleanPath(folder + QStringLiteral("/labelsheet/printer-corrections")).toStdString();
 }
 
 KeptCorrections readKeptCorrections() {
@@ -201,20 +295,27 @@ KeptCorrections readKeptCorrections() {
   const std::string path = correctionsFile();
   QFile file(QString::fromStdString(path));
   if (!file.exists()) return kept;
-  const auto damaged = [&](const std::string& why) {
+  const auto damaged = [&](const std::string& why, const std::string& porque) {
     kept.printers.clear();
     kept.problem = "the file " + path + " " + why;
+    kept.problem_spanish = "El archivo " + path + " " + porque;
     return kept;
   };
-  if (!file.open(QIODevice::ReadOnly)) return damaged("cannot be read: " + file.errorString().toStdString());
-  if (file.size() > kMostFileBytes) return damaged("is not a file of printer corrections (it is too large)");
+  if (!file.open(QIODevice::ReadOnly)) {
+    const std::string reason = file.errorString().toStdString();
+    return damaged("cannot be read: " + reason, "no se puede leer: " + reason);
+  }
+  const std::string notOurs = "is not a file of printer corrections";
+  const std::string noEsNuestro = "no es un archivo de correcciones de impresora";
+  if (file.size() > kMostFileBytes)
+    return damaged(notOurs + " (it is too large)", noEsNuestro + " (es demasiado grande)");
   const QByteArray bytes = file.readAll();
-  if (bytes.size() != file.size()) return damaged("cannot be read whole");
+  if (bytes.size() != file.size()) return damaged("cannot be read whole", "no se puede leer entero");
   std::istringstream lines(bytes.toStdString());
   std::string line;
   if (!std::getline(lines, line) || line != kFileHeader) {
-    return damaged("is not a file of printer corrections (its first line is not \"" + std::string(kFileHeader) +
-                   "\")");
+    return damaged(notOurs + " (its first line is not \"" + kFileHeader + "\")",
+                   noEsNuestro + " (su primera línea no es «" + kFileHeader + "»)");
   }
   int number = 1;
   while (std::getline(lines, line)) {
@@ -224,39 +325,108 @@ KeptCorrections readKeptCorrections() {
     std::string name, words[4], extra;
     fields >> name >> words[0] >> words[1] >> words[2] >> words[3];
     const std::string at = "is damaged: line " + std::to_string(number);
-    if (words[3].empty() || (fields >> extra)) return damaged(at + " is not a printer and four numbers");
-    if (!keepableName(name)) return damaged(at + " does not name a printer");
+    const std::string en = "está dañado: la línea " + std::to_string(number);
+    if (words[3].empty() || (fields >> extra)) {
+      return damaged(at + " is not a printer and four numbers", en + " no es una impresora y cuatro números");
+    }
+    if (!keepableName(name)) return damaged(at + " does not name a printer", en + " no nombra una impresora");
     PlacementCorrection c;
     double* values[4] = {&c.scale_x, &c.shift_x, &c.scale_y, &c.shift_y};
     for (int i = 0; i < 4; ++i) {
       const std::optional<double> value = fileNumber(words[i]);
-      if (!value) return damaged(at + " has " + inQuotes(words[i]) + ", which is not a number");
+      if (!value) {
+        return damaged(at + " has " + inQuotes(words[i]) + ", which is not a number",
+                       en + " tiene «" + words[i] + "», que no es un número");
+      }
       *values[i] = *value;
     }
     if (const CorrectionOutcome checked = checkedCorrection(c); !checked.correction) {
       return damaged("is refused: line " + std::to_string(number) + " keeps a correction for " + name +
-                     " beyond what a printer can plausibly need (at most 10 mm of shift and a scale from 95 to "
-                     "105 %)");
+                         " beyond what a printer can plausibly need (at most " + shortest(kMostShift) +
+                         " mm of shift and a scale from " + shortest(kLeastScale * 100) + " to " +
+                         shortest(kMostScale * 100) + " %)",
+                     "no se usa: la línea " + std::to_string(number) + " guarda para " + name +
+                         " una corrección mayor de la que una impresora puede necesitar (como mucho " +
+                         withComma(shortest(kMostShift)) + " mm de desplazamiento y una escala del " +
+                         withComma(shortest(kLeastScale * 100)) + " al " +
+                         withComma(shortest(kMostScale * 100)) + " %)");
     }
-    if (!kept.printers.emplace(name, c).second) return damaged(at + " names " + name + " a second time");
+    if (!kept.printers.emplace(name, c).second) {
+      return damaged(at + " names " + name + " a second time", en + " nombra " + name + " por segunda vez");
+    }
   }
   return kept;
 }
 
-std::string keepCorrection(const std::string& printer, const std::optional<PlacementCorrection>& correction) {
-  if (!keepableName(printer)) return inQuotes(printer) + " is not the name of a CUPS printer";
+QueueCorrection correctionOf(const KeptCorrections& kept, const std::string& queue) {
+  QueueCorrection found;
+  if (!kept.problem.empty()) {
+    found.problem = kept.problem;
+    found.problem_spanish = kept.problem_spanish;
+    return found;
+  }
+  if (const auto exact = kept.printers.find(queue); exact != kept.printers.end()) {
+    found.kept = true;
+    found.correction = exact->second;
+    return found;
+  }
+  std::vector<std::string> spellings;
+  for (const auto& [name, correction] : kept.printers) {
+    if (!sameQueue(name, queue)) continue;
+    spellings.push_back(name);
+    found.correction = correction;
+  }
+  found.kept = !spellings.empty();
+  if (spellings.size() > 1) {
+    // Which of them the user meant last cannot be told.
+    found.correction.reset();
+    std::string names;
+    for (const std::string& name : spellings) names += (names.empty() ? "" : ", ") + name;
+    found.problem = "the file " + correctionsFile() + " keeps corrections for " + names + ", all the queue " +
+                    queue + "; keep its correction again (labelsheet --calibrate " + queue +
+                    " --measured ...)";
+    found.problem_spanish = "El archivo " + correctionsFile() + " guarda correcciones para " + names +
+                            ", que son todas la impresora " + queue + ". Guarde de nuevo su corrección.";
+  }
+  return found;
+}
+
+std::string keepCorrection(const std::string& queue, const std::optional<PlacementCorrection>& correction,
+                           std::string* spanish) {
+  const auto failed = [&](const std::string& english, const std::string& inSpanish) {
+    if (spanish) *spanish = inSpanish;
+    return english;
+  };
+  if (!keepableName(queue)) {
+    return failed(inQuotes(queue) + " is not the name of a CUPS printer",
+                  "«" + queue + "» no es el nombre de una impresora de CUPS.");
+  }
   if (correction) {
     if (const CorrectionOutcome checked = checkedCorrection(*correction); !checked.correction) {
-      return problemText(checked);
+      return failed(problemText(checked), problemTextSpanish(checked));
     }
   }
-  KeptCorrections kept = readKeptCorrections();
-  if (!kept.problem.empty()) return kept.problem + "; remove it to keep corrections again";
-  if (correction) {
-    kept.printers[printer] = *correction;
-  } else {
-    kept.printers.erase(printer);
+  const std::string path = correctionsFile();
+  const QString folder = QString::fromStdString(path).section(QLatin1Char('/'), 0, -2);
+  if (!QDir().mkpath(folder)) {
+    return failed("the folder " + folder.toStdString() + " cannot be made",
+                  "No se puede crear la carpeta " + folder.toStdString() + ".");
   }
+  // Another process may change the file between reading and writing it:
+  // the whole change is made under the lock, against the file as it is.
+  platform::files::ExclusiveLock lock;
+  if (const platform::files::Result locked = platform::files::ExclusiveLock::take(path + ".lock", lock);
+      !locked) {
+    return failed("the file " + path + ".lock cannot be locked: " + systemText(locked),
+                  "No se puede bloquear el archivo " + path + ".lock: " + systemText(locked) + ".");
+  }
+  KeptCorrections kept = readKeptCorrections();
+  if (!kept.problem.empty()) {
+    return failed(kept.problem + "; remove it to keep corrections again",
+                  kept.problem_spanish + ". Bórrelo para volver a guardar correcciones.");
+  }
+  std::erase_if(kept.printers, [&](const auto& entry) { return sameQueue(entry.first, queue); });
+  if (correction) kept.printers[queue] = *correction;
   std::string text = std::string(kFileHeader) +
                      "\n# printer, then per axis the scale and the shift (mm) the printer applies: "
                      "printed = scale * laid out + shift\n";
@@ -269,13 +439,9 @@ std::string keepCorrection(const std::string& printer, const std::optional<Place
     }
     text += "\n";
   }
-  const std::string path = correctionsFile();
-  const QString folder = QString::fromStdString(path).section(QLatin1Char('/'), 0, -2);
-  if (!QDir().mkpath(folder)) return "the folder " + folder.toStdString() + " cannot be made";
   if (const platform::files::Result written = platform::files::replaceFile(path, text); !written) {
-    return "the file " + path + " cannot be written: " + platform::text::toQString(
-                                                              platform::text::fromSystemText(written.reason()))
-                                                              .toStdString();
+    return failed("the file " + path + " cannot be written: " + systemText(written),
+                  "No se puede escribir el archivo " + path + ": " + systemText(written) + ".");
   }
   return {};
 }
@@ -284,16 +450,14 @@ std::string keepCorrection(const std::string& printer, const std::optional<Place
 
 void setCorrectionWarning(CorrectionWarning warning) { correctionWarning() = std::move(warning); }
 
-void applyKeptCorrection(platform::gdi::Handle dc, const std::string& printer) {
-  const std::string name = platform::text::toQString(printer).toStdString();
-  const KeptCorrections kept = readKeptCorrections();
-  PlacementCorrection correction;
-  if (!kept.problem.empty()) {
-    correctionWarning()(name, kept.problem);
-  } else if (const auto found = kept.printers.find(name); found != kept.printers.end()) {
-    correction = found->second;
-  }
-  sp::SetPlacementCorrection(dc, correction);
+void applyKeptCorrection(platform::gdi::Handle dc) {
+  // The context's own queue name: the name the job was given may be
+  // spelled in another case.
+  const std::string queue = sp::PrinterNameOf(dc);
+  if (queue.empty()) return;
+  const QueueCorrection found = correctionOf(readKeptCorrections(), queue);
+  if (!found.problem.empty()) correctionWarning()(queue, found.problem);
+  sp::SetPlacementCorrection(dc, found.correction.value_or(PlacementCorrection{}));
 }
 
 }  // namespace print
@@ -304,17 +468,35 @@ namespace {
 
 std::string windowsText(const char* utf8) { return platform::text::fromQString(QString::fromUtf8(utf8)); }
 
+namespace gdi = platform::gdi;
+
 void thinLine(platform::gdi::Handle dc, double row, double col, double toRow, double toCol) {
   internal::TK_PRINTER_H_LINE({.dc = dc, .row = row, .col = col, .to_row = toRow, .to_col = toCol,
                                .pen_width = 0.15, .red = {}, .green = {}, .blue = {}, .use_pen_width = true,
                                .use_color = false});
 }
 
-void words(platform::gdi::Handle dc, double row, double col, const std::string& text, double size, bool bold) {
-  internal::TK_PRINTER_H_PRINT({.dc = dc, .row = row, .col = col, .font_name = "Arial", .font_size = size,
-                                .red = {}, .green = {}, .blue = {}, .text = text, .bold = bold, .italic = false,
-                                .underline = false, .strikeout = false, .use_color = false,
-                                .use_font_name = true, .use_font_size = true, .alignment = "", .angle = {}});
+// A line of the sheet's text in Arial, its top at row mm. Drawn in Unicode:
+// the printer's name is CUPS's, which Windows-1252 may not hold, and the
+// user types it from here.
+void words(gdi::Handle dc, double row, double col, const QString& text, int points, bool bold) {
+  const auto pixels = [dc](double mm, int dpiIndex, int offsetIndex) {
+    return static_cast<int>(std::lround(mm * gdi::GetDeviceCaps(dc, dpiIndex) / 25.4)) -
+           gdi::GetDeviceCaps(dc, offsetIndex);
+  };
+  gdi::LogFont font;
+  font.height = -static_cast<int>(std::lround(points * gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY) / 72.0));
+  font.weight = bold ? 700 : 400;
+  font.faceName = u"Arial";
+  const gdi::Handle handle = gdi::CreateFontIndirectW(font);
+  if (!handle) return;
+  const gdi::Handle previous = gdi::SelectObject(dc, handle);
+  gdi::SetTextColor(dc, gdi::rgb(0, 0, 0));
+  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  gdi::TextOutW(dc, pixels(col, gdi::LOGPIXELSX, gdi::PHYSICALOFFSETX),
+                pixels(row, gdi::LOGPIXELSY, gdi::PHYSICALOFFSETY), text.toStdU16String());
+  if (previous) gdi::SelectObject(dc, previous);
+  gdi::DeleteObject(handle);
 }
 
 // A crosshair centred on the place, its arms a millimetre ruler (a longer
@@ -329,17 +511,23 @@ void crosshair(platform::gdi::Handle dc, double col, double row, const std::stri
     thinLine(dc, row, col + mm, row + mark, col + mm);
     thinLine(dc, row + mm, col, row + mm, col + mark);
   }
-  words(dc, row - kArm, col + 2, number, 9, true);
+  words(dc, row - kArm, col + 2, QString::fromStdString(number), 9, true);
 }
 
 }  // namespace
 
 std::string printCalibrationSheet(const std::string& printer, const SheetFrame& frame) {
-  const std::string name = platform::text::fromQString(QString::fromStdString(printer));
-  const toolkit::PrinterSetup setup = internal::TK_PRINTER_SETPRINTERPROPERTIES(
-      name, {.orientation = sp::DMORIENT_PORTRAIT, .paper_size = sp::DMPAPER_A4, .paper_length = kUnchanged,
-             .paper_width = kUnchanged, .copies = kUnchanged, .default_source = kUnchanged, .quality = kUnchanged,
-             .color = kUnchanged, .duplex = kUnchanged, .collate = kUnchanged});
+  const toolkit::PrinterSetup setup =
+      internal::TK_PRINTER_SETPRINTERPROPERTIES(printer, {.orientation = sp::DMORIENT_PORTRAIT,
+                                                          .paper_size = sp::DMPAPER_A4,
+                                                          .paper_length = kUnchanged,
+                                                          .paper_width = kUnchanged,
+                                                          .copies = kUnchanged,
+                                                          .default_source = kUnchanged,
+                                                          .quality = kUnchanged,
+                                                          .color = kUnchanged,
+                                                          .duplex = kUnchanged,
+                                                          .collate = kUnchanged});
   if (!setup.dc) return "the printer " + inQuotes(printer) + " cannot be used";
   const platform::gdi::Handle dc = setup.dc;
   // The sheet measures the printer as it is: no correction.
@@ -366,8 +554,8 @@ std::string printCalibrationSheet(const std::string& printer, const SheetFrame& 
     };
     double row = 62;
     for (const char* line : lines) {
-      const QString text = QString::fromUtf8(line).replace(QStringLiteral("%1"), QString::fromStdString(printer));
-      if (!text.isEmpty()) words(dc, row, 16, platform::text::fromQString(text), row == 62 ? 11 : 9, row == 62);
+      const QString text = QString::fromUtf8(line).replace(QStringLiteral("%1"), QString::fromUtf8(printer));
+      if (!text.isEmpty()) words(dc, row, 16, text, row == 62 ? 11 : 9, row == 62);
       row += 5.5;
     }
     if (sp::EndPage(dc) <= 0) failure = "the page could not be drawn";

@@ -191,7 +191,7 @@ void TK_PRINTER_SETJOBNAME(const std::optional<std::string>& name) {
 std::optional<int> TK_PRINTER_STARTDOC(toolkit::DeviceHandle dc, const std::string& name) {
   if (!dc) return std::nullopt;
   // Printed on paper, the page goes through the printer's kept correction.
-  applyKeptCorrection(dc, job().printer_name);
+  applyKeptCorrection(dc);
   return platform::spooler::StartDocW(dc, name);
 }
 

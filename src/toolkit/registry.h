@@ -3,6 +3,7 @@
 // that every operation goes through. Internal to the toolkit and to the
 // layers that build windows of their own kinds on it.
 
+#include <QIcon>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -91,6 +92,9 @@ namespace internal {
 // Lookups without regard to case. The find forms answer nullptr; the get
 // forms end the program through MSGTKERROR when the name is not defined.
 Window* findWindow(const std::string& name);
+// The icon of the resources under that name (Windows-1252): one picture
+// ":/NAME", or a folder ":/NAME/" of one picture per size.
+QIcon iconResource(const std::string& name);
 Control* findControl(const Window& window, const std::string& name);
 Window& getWindow(const std::string& name);
 Control& getControl(const std::string& window, const std::string& name);

@@ -73,7 +73,7 @@ using PrintMessages = std::array<std::string, 29>;
 // and the collate setting it will use ({0, "", 0, 0} on failure).
 struct PrinterSetup {
   DeviceHandle dc = 0;
-  std::string name;
+  std::string name;  // UTF-8
   int copies = 0;
   int collate = 0;
 };
@@ -88,7 +88,7 @@ struct PrintJobState {
   DeviceHandle printer_dc = 0;
   PrinterSetup printer_setup;
   DeviceHandle current_dc = 0;
-  std::string printer_name;
+  std::string printer_name;  // UTF-8, as CUPS names printers
   std::optional<int> copies;
   std::optional<int> collate;
   std::optional<bool> preview_on;

@@ -72,6 +72,8 @@ void addPicture(QIcon& icon, const QString& file) {
   if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
 }
 
+}  // namespace
+
 QIcon iconResource(const std::string& name) {
   // A resource is either one picture ":/NAME" or a folder ":/NAME/" holding
   // one picture per size.
@@ -87,6 +89,8 @@ QIcon iconResource(const std::string& name) {
   }
   return icon;
 }
+
+namespace {
 
 Qt::WindowFlags windowFlags(const WindowOptions& o) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;

@@ -11,16 +11,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/calibration_command.h"
+#include "print/calibration.h"
 #include "readers.h"
 #include "support/private_cupsd.h"
+#include "support/scoped_env.h"
 #include "support/scripted_services.h"
 
 namespace {
@@ -179,8 +185,17 @@ class Calibration : public testing::Test {
     fs::permissions(services.temp + "runtime/", fs::perms::owner_all);
   }
 
-  Outcome run(const std::vector<std::string>& arguments) {
+  // The program as a script runs it; environment: variables set over the
+  // test's own.
+  Outcome run(const std::vector<std::string>& arguments,
+              const std::vector<std::pair<std::string, std::string>>& variables = {}) {
     QProcess process;
+    start(process, arguments, variables);
+    return finished(process);
+  }
+
+  void start(QProcess& process, const std::vector<std::string>& arguments,
+             const std::vector<std::pair<std::string, std::string>>& variables = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -188,11 +203,17 @@ class Calibration : public testing::Test {
     environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(cupsd.server()));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(services.temp + "runtime/"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
+    for (const auto& [name, value] : variables) {
+      environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(folder));
     QStringList list;
     for (const std::string& a : arguments) list << QString::fromStdString(a);
     process.start(QStringLiteral(LABELSHEET_PROGRAM), list);
+  }
+
+  static Outcome finished(QProcess& process) {
     Outcome result;
     if (!process.waitForFinished(120000)) return result;
     result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -282,7 +303,10 @@ TEST_F(Calibration, RefusedMeasurementsAndUnknownPrintersKeepNothing) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--calibrate", kCorrected, "--measured", "22 19 212 264"}, 3, "beyond what a printer can need"},
+      {{"--calibrate", kCorrected, "--measured", "20 19 209 264"}, 3, "beyond what a printer can need"},
+      {{"--calibrate", kCorrected, "--measured", "-0.5 20 180 265"}, 3, "X1 -0.5 mm is negative"},
+      {{"--calibrate", kCorrected, "--measured", "22 19 212 264"}, 3,
+       "X1 22 mm is more than 10 mm from where crosshair 1 is printed (10 mm)"},
       {{"--calibrate", kCorrected, "--measured", "11 19 201"}, 3, "give the four measurements"},
       {{"--calibrate", kCorrected, "--measured", "11 19 201 doscientos"}, 3, "\"doscientos\" is not a measurement"},
       {{"--calibrate", "nonesuch", "--measured", "11 19 201 264"}, 4, "there is no printer named \"nonesuch\""},
@@ -348,6 +372,145 @@ TEST_F(Calibration, TheCalibrationSheetShowsTheFrameAndCrosshairsWhereDesignedEv
   EXPECT_NEAR(frame.top, 20.0, kLayout);
   const auto text = barcode_testing::runProgram("pdftotext", {cupsd.printedFiles().back(), "-"});
   EXPECT_THAT(text.out, HasSubstr("Hoja de calibración de la impresora a4"));
+}
+
+// ---- names, locales, folders, processes at once ---------------------------------
+
+TEST_F(Calibration, NumbersAreWrittenWithAPointInEveryLocale) {
+  const std::vector<std::pair<std::string, std::string>> spanish = {{"LANG", "es_ES.UTF-8"},
+                                                                    {"LC_ALL", "es_ES.UTF-8"}};
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "es_ES.UTF-8"), nullptr)
+      << "the locale es_ES.UTF-8 is missing: scripts/setup.sh generates it";
+  std::setlocale(LC_NUMERIC, "C");
+  const Outcome kept = run({"--calibrate", kCorrected, "--measured", "11,0 19,0 201,0 264,0"}, spanish);
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out, "a4: x: shift +1.00 mm, scale 100.00 %; y: shift -1.00 mm, scale 100.00 %\n");
+  EXPECT_EQ(run({"--calibration"}, spanish).out, kept.out);
+  const Outcome refused = run({"--calibrate", kCorrected, "--measured", "20 19 209 264"}, spanish);
+  EXPECT_THAT(refused.err, HasSubstr("a scale from 95 to 105 %"));
+}
+
+TEST_F(Calibration, ARelativeConfigurationFolderIsIgnored) {
+  const std::string home = services.temp + "home";
+  fs::create_directories(home);
+  const Outcome kept = run({"--calibrate", kCorrected, "--measured", "11 19 201 264"},
+                           {{"XDG_CONFIG_HOME", "rel/cfg"}, {"HOME", home}});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_TRUE(fs::exists(home + "/.config/labelsheet/printer-corrections"));
+  EXPECT_FALSE(fs::exists(folder + "rel"));
+}
+
+// Each process keeps its own queue's new values; none may write over what
+// another has just kept.
+TEST_F(Calibration, KeepingFromSeveralProcessesAtOnceLosesNothing) {
+  const std::vector<std::string> queues = {kCorrected, kPlain, "third", "fourth"};
+  for (std::size_t q = 2; q < queues.size(); ++q) {
+    ASSERT_TRUE(cupsd.addQueue(queues[q], LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
+                               {"media-default=iso_a4_210x297mm"}));
+  }
+  const testing_support::ScopedEnv configHome("XDG_CONFIG_HOME", config);
+  constexpr int kRounds = 8;
+  int lost = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<double> shifts;
+    for (std::size_t q = 0; q < queues.size(); ++q) {
+      const double shift = -2 + 0.25 * static_cast<double>((round * 5 + static_cast<int>(q)) % 17);
+      shifts.push_back(shift);
+      char measured[96];
+      std::snprintf(measured, sizeof measured, "%.2f %.2f %.2f %.2f", 10 + shift, 20 + shift, 200 + shift,
+                    265 + shift);
+      processes.push_back(std::make_unique<QProcess>());
+      start(*processes.back(), {"--calibrate", queues[q], "--measured", measured});
+    }
+    for (auto& process : processes) EXPECT_EQ(finished(*process).status, 0);
+    const print::KeptCorrections kept = print::readKeptCorrections();
+    ASSERT_EQ(kept.problem, "");
+    for (std::size_t q = 0; q < queues.size(); ++q) {
+      const auto found = kept.printers.find(queues[q]);
+      const bool right = found != kept.printers.end() && std::fabs(found->second.shift_x - shifts[q]) < 1e-9 &&
+                         std::fabs(found->second.shift_y - shifts[q]) < 1e-9;
+      lost += !right;
+      EXPECT_TRUE(right) << "round " << round << ", queue " << queues[q];
+    }
+  }
+  EXPECT_EQ(lost, 0);
+}
+
+// CUPS names queues itself and finds them whatever the case of their ASCII
+// letters; its names are UTF-8.
+class NamedQueues : public Calibration {
+ protected:
+  void SetUp() override {
+    Calibration::SetUp();
+    for (const char* queue : {kMixedCase, kGreek}) {
+      ASSERT_TRUE(cupsd.addQueue(queue, LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
+                                 {"media-default=iso_a4_210x297mm"}));
+    }
+  }
+  static constexpr const char* kMixedCase = "Zero600";
+  static constexpr const char* kGreek = "Druck-\xCE\xA9";  // Druck-Ω
+};
+
+TEST_F(NamedQueues, EverySpellingOfAQueuesNameReachesItsOneCorrection) {
+  const Outcome kept = run({"--calibrate", "zero600", "--measured", "11 19 201 264"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out, "Zero600: x: shift +1.00 mm, scale 100.00 %; y: shift -1.00 mm, scale 100.00 %\n");
+  EXPECT_EQ(run({"--calibration", "ZERO600"}).out, kept.out);
+
+  Outcome print;
+  const QImage page = [&] {
+    const std::size_t before = cupsd.printedFiles().size();
+    print = run({"--description", "Caja de tornillos", "--code", kCode, "--print", "ZERO600"});
+    if (!cupsd.waitForJobs() || cupsd.printedFiles().size() != before + 1) return QImage();
+    return rendered(cupsd.printedFiles().back(), services.temp);
+  }();
+  ASSERT_EQ(print.status, 0) << print.err;
+  EXPECT_EQ(print.err, "");
+  ASSERT_FALSE(page.isNull());
+  EXPECT_NEAR(frameOf(page).left, 9.0, kLayout) << "printed through Zero600's correction";
+  EXPECT_NEAR(frameOf(page).top, 21.0, kLayout);
+
+  const Outcome reset = run({"--calibration", "zERO600", "--reset"});
+  EXPECT_EQ(reset.status, 0);
+  EXPECT_EQ(reset.out, "Zero600: correction forgotten (printed as laid out)\n");
+  EXPECT_EQ(run({"--calibration", "Zero600"}).out, "Zero600: no correction kept (printed as laid out)\n");
+  EXPECT_EQ(run({"--calibration"}).out, "No printer correction is kept.\n");
+}
+
+TEST_F(NamedQueues, AQueueNamedOutsideWindows1252IsPrintedToCalibratedAndTheDefault) {
+  ASSERT_TRUE(cupsd.setDefault(kGreek));
+  const std::string greek = kGreek;
+  const std::size_t before = cupsd.printedFiles().size();
+  const Outcome sheet = run({"--calibrate"});
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  EXPECT_THAT(sheet.out, HasSubstr("labelsheet --calibrate " + greek + " --measured"));
+  ASSERT_TRUE(cupsd.waitForJobs());
+  ASSERT_EQ(cupsd.printedFiles().size(), before + 1);
+  // The sheet names the queue as the user must type it.
+  const auto text = barcode_testing::runProgram("pdftotext", {cupsd.printedFiles().back(), "-"});
+  EXPECT_THAT(text.out, HasSubstr("Hoja de calibración de la impresora " + greek));
+  EXPECT_THAT(text.out, HasSubstr("labelsheet --calibrate " + greek + " --measured"));
+
+  const Outcome kept = run({"--calibrate", "druck-\xCE\xA9", "--measured", "11 19 201 264"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out, greek + ": x: shift +1.00 mm, scale 100.00 %; y: shift -1.00 mm, scale 100.00 %\n");
+  EXPECT_EQ(run({"--calibration"}).out, kept.out);
+
+  Outcome print;
+  const QImage page = printed(kGreek, &print);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(print.err, "");
+  EXPECT_NEAR(frameOf(page).left, 9.0, kLayout);
+  EXPECT_NEAR(frameOf(page).top, 21.0, kLayout);
+  EXPECT_EQ(barcodesReadOn(page, -1, 1), 14);
+
+  // The default printer lays out the PDF, uncorrected.
+  const Outcome pdf = run({"--description", "Caja de tornillos", "--code", kCode, "--pdf", "shelf.pdf"});
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  const Frame onPdf = frameOf(rendered(folder + "shelf.PDF", services.temp));
+  EXPECT_NEAR(onPdf.left, 10.0, kLayout);
+  EXPECT_NEAR(onPdf.top, 20.0, kLayout);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/calibration_window.h"
+#include "platform/spooler/spooler.h"
 #include "print/calibration.h"
 #include "support/private_cupsd.h"
 #include "support/scoped_env.h"
@@ -112,6 +113,7 @@ TEST_F(CalibrationWindowTest, TypedNumbersShowTheCorrectionKeepItAndItIsShownAga
   EXPECT_THAT(control<QLabel>(reopened, "kept")->text().toStdString(), HasSubstr("Sin corrección guardada"));
   control<QComboBox>(reopened, "printer")->setCurrentIndex(0);
   ASSERT_TRUE(control<QPushButton>(reopened, "forget")->isEnabled());
+  services.answers.push_back(platform::BoxAnswer::Yes);  // forget it? yes
   QTest::mouseClick(control<QPushButton>(reopened, "forget"), Qt::LeftButton);
   EXPECT_THAT(control<QLabel>(reopened, "kept")->text().toStdString(), HasSubstr("Sin corrección guardada"));
   EXPECT_TRUE(print::readKeptCorrections().printers.empty());
@@ -123,8 +125,11 @@ TEST_F(CalibrationWindowTest, ARefusedValueIsToldInTheWindowAndCannotBeKept) {
     const char* told;
   };
   const Case cases[] = {
-      {{"22", "19", "212", "264"}, "desplazamiento horizontal mayor del que una impresora puede necesitar"},
-      {{"10", "20", "200", "290"}, "escala vertical fuera de lo que una impresora puede necesitar"},
+      {{"20", "19", "209", "264"}, "desplazamiento horizontal mayor del que una impresora puede necesitar"},
+      {{"-0,5", "20", "180", "265"}, "X1 (-0,5 mm) es negativa"},
+      {{"10", "20", "200", "276"}, "Y2 (276 mm) está a más de 10 mm de donde se imprime la cruz 2 (265 mm)"},
+      {{"11 mm", "19", "201", "264"}, "\"11 mm\" no es una medida en milímetros (X1): escriba solo el número"},
+      {{"10", "30", "200", "255"}, "escala vertical fuera de lo que una impresora puede necesitar"},
       {{"11", "19", "201", "dos"}, "\"dos\" no es una medida en milímetros"},
       {{"11,0,5", "19", "201", "264"}, "\"11,0,5\" no es una medida"},
   };
@@ -140,6 +145,76 @@ TEST_F(CalibrationWindowTest, ARefusedValueIsToldInTheWindowAndCannotBeKept) {
   EXPECT_FALSE(fs::exists(print::correctionsFile()));
 }
 
+TEST_F(CalibrationWindowTest, MissingMeasurementsAreNamed) {
+  app::CalibrationWindow window;
+  window.show();
+  type(window, "x1", QStringLiteral("11"));
+  type(window, "x2", QStringLiteral("201"));
+  EXPECT_THAT(control<QLabel>(window, "outcome")->text().toStdString(), HasSubstr("Faltan medidas: escriba Y1, Y2."));
+}
+
+TEST_F(CalibrationWindowTest, HasTheProgramsIconAndEscapeClosesItAsCerrarDoes) {
+  app::CalibrationWindow window;
+  window.show();
+  const QList<QSize> sizes = window.windowIcon().availableSizes();
+  EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(128, 128))) << "the icon MA";
+  QTest::keyClick(control<QLineEdit>(window, "x1"), Qt::Key_Escape);  // typed in a box
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(services.boxes.empty()) << "nothing typed: nothing to ask";
+}
+
+TEST_F(CalibrationWindowTest, UnsavedMeasurementsAndForgettingAreAskedAboutFirst) {
+  app::CalibrationWindow window;
+  window.show();
+  type(window, "x1", QStringLiteral("11,0"));
+  type(window, "y1", QStringLiteral("19,0"));
+  type(window, "x2", QStringLiteral("201,0"));
+  type(window, "y2", QStringLiteral("264,0"));
+
+  services.answers = {platform::BoxAnswer::No};
+  QTest::keyClick(control<QLineEdit>(window, "y2"), Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible()) << "No: the window stays with its numbers";
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].buttons, platform::BoxButtons::YesNo);
+  EXPECT_EQ(services.boxes[0].title, "Calibrar impresora");
+  EXPECT_THAT(services.boxes[0].text, HasSubstr("no se han guardado"));
+  EXPECT_EQ(control<QLineEdit>(window, "y2")->text(), QStringLiteral("264,0"));
+
+  // Kept, they are no longer unsaved.
+  QTest::mouseClick(control<QPushButton>(window, "keep"), Qt::LeftButton);
+  ASSERT_TRUE(print::readKeptCorrections().printers.contains("a4"));
+
+  services.answers = {platform::BoxAnswer::No};
+  QTest::mouseClick(control<QPushButton>(window, "forget"), Qt::LeftButton);
+  ASSERT_EQ(services.boxes.size(), 2u);
+  EXPECT_EQ(services.boxes[1].buttons, platform::BoxButtons::YesNo);
+  // The boxes take texts of the program, in Windows-1252.
+  EXPECT_THAT(services.boxes[1].text, HasSubstr("\xBFOlvidar la correcci\xF3n guardada de a4?"));
+  EXPECT_TRUE(print::readKeptCorrections().printers.contains("a4")) << "No: still kept";
+  services.answers = {platform::BoxAnswer::Yes};
+  QTest::mouseClick(control<QPushButton>(window, "forget"), Qt::LeftButton);
+  EXPECT_FALSE(print::readKeptCorrections().printers.contains("a4"));
+
+  // Forgotten, the numbers typed are unsaved again.
+  services.answers = {platform::BoxAnswer::Yes};
+  QTest::mouseClick(control<QPushButton>(window, "close"), Qt::LeftButton);
+  EXPECT_EQ(services.boxes.size(), 4u);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(CalibrationWindowTest, OnTheBuiltInPrinterTheSheetsFolderIsNamed) {
+  cupsd.stop();
+  const testing_support::ScopedEnv home("HOME", services.temp + "home");
+  app::CalibrationWindow window;
+  window.show();
+  ASSERT_EQ(control<QComboBox>(window, "printer")->currentText(), QStringLiteral("PDF"));
+  QTest::mouseClick(control<QPushButton>(window, "printSheet"), Qt::LeftButton);
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_THAT(services.boxes[0].text, HasSubstr(platform::spooler::builtinPrinterFolder()));
+  EXPECT_THAT(services.boxes[0].text, HasSubstr("archivo PDF"));
+  EXPECT_FALSE(fs::is_empty(platform::spooler::builtinPrinterFolder()));
+}
+
 TEST_F(CalibrationWindowTest, ADamagedFileIsToldAndNothingIsForgotten) {
   fs::create_directories(config + "/labelsheet");
   std::ofstream(print::correctionsFile()) << "not ours\n";
@@ -147,6 +222,9 @@ TEST_F(CalibrationWindowTest, ADamagedFileIsToldAndNothingIsForgotten) {
   window.show();
   EXPECT_THAT(control<QLabel>(window, "kept")->text().toStdString(),
               HasSubstr("El archivo de correcciones no se puede usar"));
+  EXPECT_THAT(control<QLabel>(window, "kept")->text().toStdString(),
+              HasSubstr("no es un archivo de correcciones de impresora"))
+      << "told in Spanish";
   EXPECT_FALSE(control<QPushButton>(window, "forget")->isEnabled());
 }
 
@@ -213,6 +291,53 @@ TEST_F(CalibrationWindowTest, TheProgramsWindowTakesTypedNumbersAndKeepsTheCorre
   EXPECT_TRUE(ended(program));
   EXPECT_EQ(print::readKeptCorrections().printers.at("a4"),
             (print::PlacementCorrection{.scale_x = 1, .shift_x = 1, .scale_y = 1, .shift_y = -1}));
+}
+
+// On a desktop with a window manager: Escape with measurements not kept
+// asks in Spanish. "&Sí" answers Alt+S only where the buttons are Spanish
+// (Qt's English "&Yes" takes Alt+Y).
+TEST_F(CalibrationWindowTest, OnTheDesktopEscapeAsksWithSpanishButtons) {
+  testing_support::Xvfb xvfb;
+  ASSERT_FALSE(xvfb.display().empty());
+  ASSERT_TRUE(xvfb.startWindowManager());
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("CUPS_SERVER", cupsd.server().c_str(), 1);
+    ::execl(LABELSHEET_PROGRAM, LABELSHEET_PROGRAM, "--calibration-window", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow("Calibrar impresora").has_value(); })) << "no window";
+  std::this_thread::sleep_for(300ms);
+  for (const char* value : {"11,0", "19,0", "201,0", "264,0"}) {
+    EXPECT_TRUE(xvfb.xdotool({"type", "--delay", "20", value}));
+    EXPECT_TRUE(xvfb.xdotool({"key", "Tab"}));
+  }
+  bool reaped = false;
+  const auto ended = [&] {
+    reaped = reaped || ::waitpid(program, nullptr, WNOHANG) == program;
+    return reaped;
+  };
+  EXPECT_TRUE(xvfb.xdotool({"key", "Escape"}));
+  std::this_thread::sleep_for(700ms);
+  EXPECT_FALSE(ended()) << "the question holds the window";
+  const QImage asked = xvfb.grab(0, 0, 1920, 1080);
+  asked.save(QString::fromStdString(services.temp + "asked.png"));
+  if (const char* keep = std::getenv("LABELSHEET_KEEP_SCREENSHOT")) asked.save(QString::fromUtf8(keep));
+  EXPECT_TRUE(xvfb.xdotool({"key", "alt+n"}));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(ended()) << "No: the window stays";
+  EXPECT_TRUE(xvfb.xdotool({"key", "Escape"}));
+  std::this_thread::sleep_for(700ms);
+  EXPECT_TRUE(xvfb.xdotool({"key", "alt+s"}));
+  const bool closed = waitFor(ended, 10s);
+  if (!closed) {
+    ::kill(program, SIGTERM);
+    ::waitpid(program, nullptr, 0);
+  }
+  EXPECT_TRUE(closed) << "Sí closes it";
+  EXPECT_FALSE(fs::exists(print::correctionsFile())) << "nothing kept";
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"print_default", withTexts({"--print"}), Action::Print, "", std::nullopt},
         ArgumentsCase{"print_named", withTexts({"--print", "Office"}), Action::Print, "",
                       std::string("Office")},
+        // CUPS names its queues in UTF-8: any such name is a printer's.
+        ArgumentsCase{"print_named_outside_windows_1252", withTexts({"--print", "Druck-\xCE\xA9"}), Action::Print,
+                      "", std::string("Druck-\xCE\xA9")},
+        ArgumentsCase{"print_named_with_a_control", withTexts({"--print", "Office\x1B[2J"}), Action::Wrong,
+                      "--print needs the name of a printer", {}},
         ArgumentsCase{"print_first",
                       {"--print", "Office", "--description", "Caja", "--code", "ab-1"},
                       Action::Print,

@@ -1,6 +1,7 @@
 #include "platform/files/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,18 @@ Result copyFile(const std::string& source, const std::string& target, Existing e
 
 Result removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return lastError();
+  return {};
+}
+
+Result ExclusiveLock::take(const std::string& path, ExclusiveLock& lock) {
+  File file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!file.isOpen()) return lastError();
+  int taken = 0;
+  do {
+    taken = ::flock(file.descriptor(), LOCK_EX);
+  } while (taken != 0 && errno == EINTR);
+  if (taken != 0) return lastError();
+  lock.file_ = std::move(file);
   return {};
 }
 

@@ -12,6 +12,10 @@
 //   never a part of it (replaceFile, copyFile, PendingFile).
 // - A log is appended to (openToAppend).
 //
+// A file that processes read, change and write back is changed under an
+// exclusive lock (ExclusiveLock), so that none of them writes over what
+// another has just written.
+//
 // Writes go on after a signal interrupts them and after a short write
 // (writeAll); a close that fails counts as a failed write, because the data
 // may not have reached the disk. Every operation answers with a Result:
@@ -146,5 +150,21 @@ Result copyFile(const std::string& source, const std::string& target, Existing e
 
 // Removes a file; ENOENT when there was none.
 Result removeFile(const std::string& path);
+
+// An exclusive advisory lock (flock) on a lock file, which is made when
+// missing (owner only, never through a symbolic link) and left in place:
+// a lock file removed while another process waits on it would let two
+// processes in at once. The lock is held until the object goes; processes
+// that take it on the same path get it one at a time.
+class ExclusiveLock {
+ public:
+  // Waits until the lock on path is held.
+  static Result take(const std::string& path, ExclusiveLock& lock);
+
+  bool held() const { return file_.isOpen(); }
+
+ private:
+  File file_;
+};
 
 }  // namespace platform::files

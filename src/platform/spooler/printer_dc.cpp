@@ -376,6 +376,11 @@ bool SetPlacementCorrection(gdi::Handle dc, const PlacementCorrection& correctio
   return printer && printer->setPlacementCorrection(correction);
 }
 
+std::string PrinterNameOf(gdi::Handle dc) {
+  const auto* printer = printerContext(dc);
+  return printer ? printer->printerName() : std::string();
+}
+
 int StartDocW(gdi::Handle dc, const std::string& docName) {
   try {
     auto* printer = printerContext(dc);

@@ -49,6 +49,7 @@ class PrinterDC final : public gdi::internal::PainterDC {
   bool setPlacementCorrection(const PlacementCorrection& correction);
 
   bool documentOpen() const { return document_ != nullptr; }
+  const std::string& printerName() const { return target_.name; }
   // The temporary PDF of the open document ("" when none).
   std::string documentPath() const;
 

@@ -30,6 +30,7 @@ using DestinationPtr = std::unique_ptr<cups_dest_t, DestinationFree>;
 // name (a lookup that fails falls back to an enumeration without timeouts).
 struct PrinterTarget {
   bool builtin = false;
+  std::string name;  // the queue's own name (UTF-8)
   DestinationPtr dest;
 };
 PrinterTarget targetOf(const PrinterConnection& printer);

@@ -172,7 +172,7 @@ std::vector<std::string> printerNames() {
   for (int i = 0; i < count; ++i) {
     // A queue's instances share its printer, and so its correction.
     if (dests[i].instance) continue;
-    std::string name = text::fromQString(QString::fromUtf8(dests[i].name));
+    std::string name = dests[i].name;
     if (dests[i].is_default) {
       names.insert(names.begin(), std::move(name));
     } else {
@@ -185,10 +185,22 @@ std::vector<std::string> printerNames() {
 }
 
 std::string defaultPrinterName() {
-  if (DestPtr dest = findDestination(nullptr)) {
-    return text::fromQString(QString::fromUtf8(dest->name));
-  }
+  if (DestPtr dest = findDestination(nullptr)) return dest->name;
   return builtinPrinterActive() ? kBuiltinPrinterName : "";
+}
+
+bool isPrinterName(std::string_view utf8) {
+  if (utf8.empty()) return false;
+  for (const unsigned char c : utf8) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  const QByteArray bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+std::string queueName(const std::string& name) {
+  if (const Printer printer = OpenPrinterW(name)) return printer->name;
+  return {};
 }
 
 std::string builtinPrinterFolder() {
@@ -206,9 +218,11 @@ Printer OpenPrinterW(const std::string& name) {
     printer->builtin = true;
     return printer;
   }
-  const QByteArray utf8 = text::toQString(name).toUtf8();
-  printer->dest = findDestination(utf8.constData());
+  printer->dest = findDestination(name.c_str());
   if (!printer->dest) return {};
+  // CUPS finds a queue whatever the case of the name asked for; the
+  // destination carries the queue's own.
+  printer->name = printer->dest->name;
   return printer;
 }
 
@@ -491,6 +505,7 @@ void DestinationFree::operator()(cups_dest_t* dest) const { cupsFreeDests(1, des
 PrinterTarget targetOf(const PrinterConnection& printer) {
   PrinterTarget target;
   target.builtin = printer.builtin;
+  target.name = printer.name;
   if (printer.dest) {
     cups_dest_t* copy = nullptr;
     if (cupsCopyDest(printer.dest.get(), 0, &copy) == 1) target.dest.reset(copy);
@@ -611,8 +626,7 @@ int submitDocument(const std::string& printerName, const DevMode& settings, cons
   if (printerName == kBuiltinPrinterName && builtinPrinterActive()) {
     target.builtin = true;
   } else {
-    const QByteArray name = text::toQString(printerName).toUtf8();
-    target.dest.reset(findDestination(name.constData()).release());
+    target.dest.reset(findDestination(printerName.c_str()).release());
     if (!target.dest) return 0;
   }
   auto job = internal::SpoolJob::create(target, settings, title);

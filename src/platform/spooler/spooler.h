@@ -6,6 +6,11 @@
 // server, or one without queues) a built-in printer named "PDF" stands in and
 // writes each document as a new PDF file (builtinPrinterFolder()).
 //
+// Printer names are UTF-8, as CUPS names its queues: a queue whose name
+// Windows-1252 cannot hold is printed to like any other. CUPS finds a queue
+// whatever the case of the name asked for (in ASCII letters); an open
+// printer, and a printer context, carry the queue's own name.
+//
 // How each call is played by CUPS:
 //
 // | call                              | CUPS                                              | fails when                       |
@@ -29,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -45,6 +51,14 @@ std::string defaultPrinterName();
 // Every printer's name, the default first; the built-in printer's alone
 // when it stands in.
 std::vector<std::string> printerNames();
+
+// Whether a text can name a printer at all: UTF-8 without control
+// characters, not empty.
+bool isPrinterName(std::string_view utf8);
+
+// The queue's own name for a name CUPS finds (in whatever case it is
+// asked); "" when no printer has that name.
+std::string queueName(const std::string& name);
 
 // True when the built-in printer stands in (no CUPS destination at all).
 bool builtinPrinterActive();
@@ -63,7 +77,7 @@ using Printer = std::unique_ptr<PrinterConnection, PrinterCloser>;
 Printer OpenPrinterW(const std::string& name);
 
 struct PrinterInfo2 {
-  std::string printerName;
+  std::string printerName;  // the queue's own name
   std::optional<DevMode> devMode;  // the printer's settings, when it reports them
 };
 
@@ -127,6 +141,8 @@ struct PlacementCorrection {
 // Sets the correction of the printer context's next documents; false when
 // dc is not a printer context or a document is open on it.
 bool SetPlacementCorrection(gdi::Handle dc, const PlacementCorrection& correction);
+// The own name of the printer of a printer context; "" when dc is not one.
+std::string PrinterNameOf(gdi::Handle dc);
 
 // Why the last StartDocW or EndDoc that failed did: the print server's own
 // words where it gave any.

@@ -80,9 +80,11 @@ std::string toFileName(std::string_view cp1252) {
   return toQString(cp1252).toUtf8().toStdString();
 }
 
-std::string fromFileName(std::string_view path) {
-  return fromQString(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+std::string fromUtf8(std::string_view utf8) {
+  return fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
+
+std::string fromFileName(std::string_view path) { return fromUtf8(path); }
 
 std::string fromSystemText(std::string_view text) {
   return fromQString(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));

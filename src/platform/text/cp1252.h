@@ -37,6 +37,11 @@ std::string toUpper(std::string_view cp1252);
 // Blanks removed at both ends (the run-time's trim).
 std::string trim(std::string_view text);
 
+// A UTF-8 text from outside the program (a printer's name as CUPS gives
+// it) as a Windows-1252 text to show (characters the code page cannot hold
+// become '?').
+std::string fromUtf8(std::string_view utf8);
+
 // A path for the file system: file names are UTF-8 there.
 std::string toFileName(std::string_view cp1252);
 // A path of the file system as a Windows-1252 text (characters the code

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -130,6 +132,49 @@ TEST_F(FilesTest, ExclusiveCreationRefusesAnyExistingNameAndGivesTheOwnerAloneAc
   }
   EXPECT_FALSE(fs::exists(folder() + "elsewhere.emf"));
   EXPECT_EQ(readFileBytes(folder() + "page.emf"), "EMF");
+}
+
+// Another process holding the lock keeps this one waiting until it lets go.
+TEST_F(FilesTest, AnExclusiveLockLetsOneProcessInAtATime) {
+  const std::string lockPath = folder() + "kept.lock";
+  const std::string log = folder() + "order";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    files::ExclusiveLock lock;
+    const bool held = files::ExclusiveLock::take(lockPath, lock).ok();
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], held ? "1" : "0", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ofstream(log, std::ios::app) << "holder ";
+    ::_exit(held ? 0 : 1);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(held, '1');
+  {
+    files::ExclusiveLock lock;
+    ASSERT_TRUE(files::ExclusiveLock::take(lockPath, lock).ok());
+    EXPECT_TRUE(lock.held());
+    std::ofstream(log, std::ios::app) << "waiter";
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(readFileBytes(log), "holder waiter") << "the waiter came in after the holder let go";
+  EXPECT_TRUE(fs::exists(lockPath)) << "the lock file stays";
+  EXPECT_EQ(fs::status(lockPath).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FilesTest, AnExclusiveLockIsNeverTakenThroughASymbolicLink) {
+  writeBytes(folder() + "elsewhere", "kept");
+  fs::create_symlink(folder() + "elsewhere", folder() + "kept.lock");
+  files::ExclusiveLock lock;
+  EXPECT_EQ(files::ExclusiveLock::take(folder() + "kept.lock", lock).error(), ELOOP);
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(readFileBytes(folder() + "elsewhere"), "kept");
 }
 
 TEST_F(FilesTest, AppendingKeepsWhatIsThereAndNeedsAnExistingFile) {
