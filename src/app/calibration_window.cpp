@@ -20,6 +20,7 @@
 #include "graphics/graphics.h"
 #include "platform/spooler/spooler.h"
 #include "platform/system/qt_platform.h"
+#include "platform/system/services.h"
 #include "platform/system/translations.h"
 #include "platform/text/cp1252.h"
 #include "print/calibration.h"
@@ -37,8 +38,20 @@ QString fromUtf8(const std::string& text) {
 }
 
 // The program's boxes take texts of its code page.
-std::string boxText(const QString& text) { return platform::text::fromQString(text); }
-std::string boxTitle() { return boxText(QString::fromUtf8(kTitle)); }
+// The window's boxes go through the program's message services in Unicode:
+// they name printers, and CUPS names may be in any script.
+std::string boxText(const QString& text) { return text.toStdString(); }
+std::string boxTitle() { return kTitle; }
+platform::BoxAnswer box(const std::string& utf8, const std::string& title, platform::BoxIcon icon,
+                        platform::BoxButtons buttons = platform::BoxButtons::Ok) {
+  return platform::services().messageBox(
+      {.text = utf8, .title = title, .icon = icon, .buttons = buttons, .systemModal = true, .utf8 = true});
+}
+bool askYesNo(const std::string& utf8, const std::string& title) {
+  return box(utf8, title, platform::BoxIcon::Question, platform::BoxButtons::YesNo) == platform::BoxAnswer::Yes;
+}
+void tellInfo(const std::string& utf8, const std::string& title) { box(utf8, title, platform::BoxIcon::Information); }
+void tellStop(const std::string& utf8, const std::string& title) { box(utf8, title, platform::BoxIcon::Stop); }
 
 QString keptText(const print::QueueCorrection& found) {
   if (!found.problem.empty()) {
@@ -161,7 +174,7 @@ void CalibrationWindow::keyPressEvent(QKeyEvent* event) {
 
 void CalibrationWindow::closeEvent(QCloseEvent* event) {
   if (unsaved() &&
-      !toolkit::MSGYESNO(
+      !askYesNo(
           boxText(QStringLiteral("Las medidas escritas no se han guardado como corrección de %1.\n\n"
                                  "¿Cerrar sin guardarlas?")
                       .arg(printer_->currentText())),
@@ -226,18 +239,18 @@ void CalibrationWindow::printSheet() {
   QApplication::restoreOverrideCursor();
   if (!failure.empty()) {
     const std::string why = platform::spooler::documentError();
-    toolkit::MSGSTOP(boxText(QStringLiteral("La hoja de calibración no se ha impreso en %1.").arg(name) +
+    tellStop(boxText(QStringLiteral("La hoja de calibración no se ha impreso en %1.").arg(name) +
                              (why.empty() ? QString() : QStringLiteral("\n\n") + fromUtf8(why))),
                      boxTitle());
   } else if (printer() == platform::spooler::kBuiltinPrinterName &&
              platform::spooler::builtinPrinterActive()) {
     // The built-in printer writes a file: the user must know where.
-    toolkit::MSGINFO(boxText(QStringLiteral("Este equipo no tiene impresora: la hoja de calibración se ha "
+    tellInfo(boxText(QStringLiteral("Este equipo no tiene impresora: la hoja de calibración se ha "
                                             "guardado como archivo PDF en la carpeta %1.")
                                  .arg(fromUtf8(platform::spooler::builtinPrinterFolder()))),
                      boxTitle());
   } else {
-    toolkit::MSGINFO(boxText(QStringLiteral("La hoja de calibración se ha enviado a %1.").arg(name)),
+    tellInfo(boxText(QStringLiteral("La hoja de calibración se ha enviado a %1.").arg(name)),
                      boxTitle());
   }
 }
@@ -250,14 +263,14 @@ void CalibrationWindow::keep() {
     keptPrinter_ = printer_->currentText();
     keptTyped_ = typed();
   } else {
-    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha guardado.\n\n") + fromUtf8(why)),
+    tellStop(boxText(QStringLiteral("La corrección no se ha guardado.\n\n") + fromUtf8(why)),
                      boxTitle());
   }
   showKept();
 }
 
 void CalibrationWindow::forget() {
-  if (!toolkit::MSGYESNO(boxText(QStringLiteral("¿Olvidar la corrección guardada de %1?\n\n"
+  if (!askYesNo(boxText(QStringLiteral("¿Olvidar la corrección guardada de %1?\n\n"
                                                 "Desde entonces se imprimirá en ella tal como está diseñado.")
                                      .arg(printer_->currentText())),
                          boxTitle())) {
@@ -265,7 +278,7 @@ void CalibrationWindow::forget() {
   }
   std::string why;
   if (!print::keepCorrection(printer(), std::nullopt, &why).empty()) {
-    toolkit::MSGSTOP(boxText(QStringLiteral("La corrección no se ha olvidado.\n\n") + fromUtf8(why)),
+    tellStop(boxText(QStringLiteral("La corrección no se ha olvidado.\n\n") + fromUtf8(why)),
                      boxTitle());
   }
   keptPrinter_.clear();

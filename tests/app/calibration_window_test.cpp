@@ -188,8 +188,9 @@ TEST_F(CalibrationWindowTest, UnsavedMeasurementsAndForgettingAreAskedAboutFirst
   QTest::mouseClick(control<QPushButton>(window, "forget"), Qt::LeftButton);
   ASSERT_EQ(services.boxes.size(), 2u);
   EXPECT_EQ(services.boxes[1].buttons, platform::BoxButtons::YesNo);
-  // The boxes take texts of the program, in Windows-1252.
-  EXPECT_THAT(services.boxes[1].text, HasSubstr("\xBFOlvidar la correcci\xF3n guardada de a4?"));
+  // The boxes are Unicode: they name printers, whose names may be in any script.
+  EXPECT_TRUE(services.boxes[1].utf8);
+  EXPECT_THAT(services.boxes[1].text, HasSubstr("¿Olvidar la corrección guardada de a4?"));
   EXPECT_TRUE(print::readKeptCorrections().printers.contains("a4")) << "No: still kept";
   services.answers = {platform::BoxAnswer::Yes};
   QTest::mouseClick(control<QPushButton>(window, "forget"), Qt::LeftButton);
