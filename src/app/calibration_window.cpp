@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/calibration_command.h"
+#include "app/start_up.h"
 #include "app/command_line.h"
 #include "app/label_sheet_job.h"
 #include "errors/errors.h"
@@ -207,6 +208,7 @@ int runCalibrationWindow(int argc, char** argv) {
   QApplication qt(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("labelsheet"));
   QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));
+  endOnSignals();
   graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
   errors::ERRORINSTALL(toolkit::INIT);
   CalibrationWindow window;
