@@ -21,10 +21,12 @@
 #include "app/label_list.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
+#include "app/start_up.h"
 #include "barcode/symbol.h"
 #include "errors/errors.h"
 #include "graphics/graphics.h"
 #include "platform/spooler/spooler.h"
+#include "platform/system/end_signals.h"
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
 #include "preview/preview.h"
@@ -129,9 +131,15 @@ bool writableName(const std::string& utf8) {
 std::string fileProblem(const CommandLine& command) {
   const char* option = command.action == Action::Pdf ? "--pdf" : "--png";
   if (command.file.empty()) return std::string(option) + " needs a file name";
-  if (!writableName(command.file)) {
-    return "the file name " + command.file +
-           " has characters outside Windows-1252, which the program cannot write";
+  // A name that leaves no file's name of its own ("dir/", ".", "/") or
+  // names a folder is no file to write.
+  const std::size_t slash = command.file.rfind('/');
+  const std::string last = slash == std::string::npos ? command.file : command.file.substr(slash + 1);
+  std::error_code unknown;
+  const std::vector<std::string> saved = preview::savedFiles(command.file, 1);
+  if (last.empty() || last == "." || last == ".." || std::filesystem::is_directory(command.file, unknown) ||
+      (!saved.empty() && std::filesystem::is_directory(saved.front(), unknown))) {
+    return std::string(option) + " needs the name of a file, not of the folder " + command.file;
   }
   const std::optional<std::string> format = preview::saveFormat(command.file);
   if (command.action == Action::Pdf && format != ".PDF") {
@@ -425,8 +433,7 @@ FileIdentity fileIdentity(const std::string& name) {
 std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file, int pages) {
   std::map<std::string, FileIdentity> before;
   for (const std::string& saved : preview::savedFiles(file, pages)) {
-    const std::string name = platform::text::toFileName(saved);
-    before[name] = fileIdentity(name);
+    before[saved] = fileIdentity(saved);
   }
   return before;
 }
@@ -437,7 +444,7 @@ std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file, i
 int savedFilesOutcome(const std::string& file, int pages, const std::map<std::string, FileIdentity>& before) {
   int outcome = kExitDone;
   for (const std::string& saved : preview::savedFiles(file, pages)) {
-    const std::string name = platform::text::toFileName(saved);
+    const std::string& name = saved;
     const FileIdentity now = fileIdentity(name);
     const auto earlier = before.find(name);
     if (!now || (earlier != before.end() && earlier->second == now)) {
@@ -480,7 +487,7 @@ int printedToFile(const std::string& pdf, const platform::StandardErrorServices&
   if (j.job_started.value_or(0) <= 0 || j.job_ended.value_or(0) <= 0) {
     std::string reason = platform::spooler::documentError();
     if (reason.empty()) reason = "the printer cannot make the document";
-    report("PDF document cannot be saved: " + platform::text::toQString(pdf + " | " + reason).toStdString());
+    report("PDF document cannot be saved: " + pdf + " | " + platform::text::toQString(reason).toStdString());
     report("the sheet was not saved");
     return kExitFileFailed;
   }
@@ -496,6 +503,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   QApplication qt(qtArgc, qtArgv);
   QApplication::setApplicationName(QString::fromLatin1(kProgram));
   QApplication::setStyle(new IconlessStyle);
+  endOnSignals();
   // A document for a file or a printer needs no image plugin: its pictures
   // go into it losslessly, as they are. Qt's PDF writer would otherwise load
   // every plugin installed (TIFF, WebP, MNG... and their libraries) only to
@@ -548,7 +556,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   ImprimeOptions options{.picture_folder = work.text()};
   if (command.printer)
     options.printer = platform::text::fromQString(QString::fromUtf8(command.printer->c_str()));
-  const std::string file = platform::text::fromFileName(command.file);
+  const std::string& file = command.file;
   // A PDF is the document the printer would get, printed straight into the
   // file; pictures are saved from the preview, as the user saves them.
   if (command.action == Action::Pdf) options.print_to_file = preview::savedFiles(file, 1).front();
@@ -564,6 +572,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   QObject::connect(&inPreview, &QTimer::timeout, [&] {
     // Events run only inside the job's loops: until its preview is open,
     // try again at the next one. A job without a preview runs no more.
+    if (tk::internal::programEnding()) return;
     if (!tk::ISWINDOWDEFINED(preview::kPreviewWindow)) {
       inPreview.start(0);
       return;
@@ -579,6 +588,9 @@ int makeSheet(const CommandLine& command, const char* programPath) {
                        .print_to_file = options.print_to_file});
   }
   print::setDocumentCheck({});
+  // Stopped by a signal: what the job began is undone, and the process
+  // ends by that signal once out of here.
+  if (const int signal = platform::EndSignals::received()) return 128 + signal;
   if (options.print_to_file) return printedToFile(*options.print_to_file, services, file, before);
 
   if (!delivery.opened) return jobFailure();
