@@ -550,7 +550,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   const JobFolder work;
   if (!work.made()) {
     report("no sheet was made: no folder of its own could be made in " +
-           platform::text::toFileName(platform::services().tempFolder()) + ": " + work.reason());
+           platform::services().tempFolder() + ": " + work.reason());
     return kExitFileFailed;
   }
   ImprimeOptions options{.picture_folder = work.text()};

@@ -214,7 +214,8 @@ void showLabelList(const std::string& path) {
 }
 
 JobFolder::JobFolder() {
-  std::string pattern = platform::text::toFileName(platform::services().tempFolder()) + "labelsheet-XXXXXX";
+  // The temporary folder is a name of the file system already.
+  std::string pattern = platform::services().tempFolder() + "labelsheet-XXXXXX";
   if (::mkdtemp(pattern.data())) {
     path_ = pattern + "/";
   } else {

@@ -370,9 +370,9 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     return;
   }
   if (pdfDocumentOpen()) TK_HPDF_ENDDOC();
-  if (const files::Result renamed = files::renameAll(staged); !renamed) {
-    failures.note(shown(1) + (staged.size() > 1 ? " ... " + shown(staged.size()) : std::string()),
-                  platform::text::fromSystemText(renamed.reason()));
+  std::string inTheWay;
+  if (const files::Result renamed = files::renameAll(staged, &inTheWay); !renamed) {
+    failures.note(platform::text::fromFileName(inTheWay), platform::text::fromSystemText(renamed.reason()));
   }
   failures.tell();
 }

@@ -258,7 +258,10 @@ Result copyFile(const std::string& source, const std::string& target, Existing e
   return pending.commit(existing);
 }
 
-Result renameAll(const std::vector<std::pair<std::string, std::string>>& files) {
+Result renameAll(const std::vector<std::pair<std::string, std::string>>& files, std::string* failed) {
+  const auto blame = [failed](const std::string& name) {
+    if (failed) *failed = name;
+  };
   const auto removeHidden = [&files] {
     for (const auto& [hidden, target] : files) ::unlink(hidden.c_str());
   };
@@ -266,12 +269,14 @@ Result renameAll(const std::vector<std::pair<std::string, std::string>>& files) 
     struct stat status {};
     if (::lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
       removeHidden();
+      blame(target);
       return Result::failure(S_ISDIR(status.st_mode) ? EISDIR : EEXIST);
     }
     if (const std::optional<mode_t> kept = filePermissions(target); kept && ::chmod(hidden.c_str(), *kept) != 0) {
-      const Result failed = lastError();
+      const Result refused = lastError();
       removeHidden();
-      return failed;
+      blame(target);
+      return refused;
     }
   }
   // A file that is replaced stays reachable under a second name until
@@ -294,18 +299,20 @@ Result renameAll(const std::vector<std::pair<std::string, std::string>>& files) 
     if (filePermissions(target)) {
       earlier = hiddenNameBeside(target);
       if (::link(target.c_str(), earlier.c_str()) != 0) {
-        const Result failed = lastError();
+        const Result refused = lastError();
         undo();
         removeHidden();
-        return failed;
+        blame(target);
+        return refused;
       }
     }
     if (::rename(hidden.c_str(), target.c_str()) != 0) {
-      const Result failed = lastError();
+      const Result refused = lastError();
       if (!earlier.empty()) ::unlink(earlier.c_str());
       undo();
       removeHidden();
-      return failed;
+      blame(target);
+      return refused;
     }
     done.push_back({target, std::move(earlier)});
   }

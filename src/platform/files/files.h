@@ -153,8 +153,9 @@ Result copyFile(const std::string& source, const std::string& target, Existing e
 // EEXIST) before any name changes, a file replaced keeps its permissions,
 // and when a rename fails the files renamed before it are put back as they
 // were. The hidden files are removed whenever the result is a failure.
-// Pairs: hidden name, final name.
-Result renameAll(const std::vector<std::pair<std::string, std::string>>& files);
+// Pairs: hidden name, final name; failed, when given, learns the final
+// name that failed.
+Result renameAll(const std::vector<std::pair<std::string, std::string>>& files, std::string* failed = nullptr);
 
 // Removes a file; ENOENT when there was none.
 Result removeFile(const std::string& path);
