@@ -19,6 +19,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "barcode/pictures.h"
 #include "print/primitives.h"
