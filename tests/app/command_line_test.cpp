@@ -762,7 +762,7 @@ std::string jobsOf(const testing_support::PrivateCupsd& cupsd) {
 // the work folder, the earlier output is as it was, and no job reaches the
 // queue. The process ends by the signal.
 TEST_F(ListCommand, ASignalAtAnyMomentLeavesNoFileKeepsTheEarlierOutputAndQueuesNoJob) {
-  const std::string list = writeList(1400);
+  const std::string list = writeList(6000);
   struct Mode {
     const char* name;
     std::vector<std::string> output;
@@ -771,11 +771,11 @@ TEST_F(ListCommand, ASignalAtAnyMomentLeavesNoFileKeepsTheEarlierOutputAndQueues
   const Mode modes[] = {{"pdf", {"--pdf", "labels.pdf"}, "labels.PDF"},
                         {"png", {"--png", "labels.png"}, "labels_0001.PNG"},
                         {"print", {"--print"}, ""}};
-  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
-  const int delays[] = {300, 1500, 3000};  // milliseconds
+  const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  const int delays[] = {300, 1500, 2500};  // milliseconds
   int turn = 0;
   for (const Mode& mode : modes) {
-    for (const int signal : signals) {
+    for (const int signal : endSignals) {
       const int delay = delays[turn++ % 3];
       SCOPED_TRACE(std::string(mode.name) + " " + strsignal(signal) + " after " + std::to_string(delay) + " ms");
       for (const std::string& name : filesIn(folder)) {

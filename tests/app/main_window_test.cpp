@@ -300,7 +300,9 @@ TEST_P(WaysOut, EndTheProgramThroughItsLoops) {
   Act();
   EXPECT_TRUE(QTest::qWaitFor([] { return tki::programEnding(); }, 2000)) << "the program goes on";
   ASSERT_EQ(services.boxes.size(), way.asks ? 1u : 0u);
-  if (way.asks) EXPECT_EQ(services.boxes.front().text, kQuestion);
+  if (way.asks) {
+    EXPECT_EQ(services.boxes.front().text, kQuestion);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
