@@ -124,11 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{
             "unknown_extension", withTexts({"--png", "a.jpeg"}), Action::Wrong, "--png needs a name", {}},
         ArgumentsCase{"empty_file", withTexts({"--pdf="}), Action::Wrong, "--pdf needs a file name", {}},
+        // A file name is the file system's bytes, whatever their script.
         ArgumentsCase{"file_outside_code_page",
                       withTexts({"--pdf", "\xE6\xBC\xA2.pdf"}),
-                      Action::Wrong,
-                      "outside Windows-1252",
+                      Action::Pdf,
+                      "\xE6\xBC\xA2.pdf",
                       {}},
+        ArgumentsCase{"folder_without_file_name", withTexts({"--pdf", "dir/"}), Action::Wrong,
+                      "--pdf needs the name of a file, not of the folder dir/", {}},
         ArgumentsCase{"empty_printer", withTexts({"--print="}), Action::Wrong, "--print needs the name", {}},
         ArgumentsCase{"print_named_with_equals", withTexts({"--print=Office"}), Action::Print, "",
                       std::string("Office")},
