@@ -346,11 +346,21 @@ TEST_F(Windows, ReleasingTheMainWindowRunsReleaseActionsAndLeavesEveryLoop) {
   EXPECT_EQ(order, "released Main_W\nreleased Child_A\nnested loop returned\nmain loop returned\n");
   EXPECT_FALSE(tk::ISWINDOWDEFINED("Main_W"));
   EXPECT_FALSE(tk::ISWINDOWDEFINED("Child_A"));
-  // No loop starts once the program ends.
-  tki::DEFINEWINDOW({.name = "Late", .width = 100, .height = 100, .child = true});
+  // No loop starts once the program ends: a window activated now goes at
+  // once. Should a loop start, the timer ends it, late, and says so.
+  tki::DEFINEWINDOW({.name = "Late", .width = 100, .height = 100, .main = true});
   tki::ENDWINDOW();
+  bool loopRan = false;
+  QTimer watch;
+  watch.setSingleShot(true);
+  QObject::connect(&watch, &QTimer::timeout, [&loopRan] {
+    loopRan = true;
+    tk::DOMETHOD("Late", "Release");
+  });
+  watch.start(1000);
   tki::ACTIVATEWINDOW({"Late"});
-  SUCCEED();
+  EXPECT_FALSE(loopRan);
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Late"));
 }
 
 // ---- misuse -------------------------------------------------------------------
