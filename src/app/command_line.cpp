@@ -232,7 +232,8 @@ get it (--pdf), or saved or printed as the preview saves and prints.
   --first N           with --csv, start at place N (1 to 14, left to right,
                       then down) of the first sheet, for a sheet partly used
   --pdf FILE          save the sheet as one PDF document, named as FILE
-                      with the extension .PDF
+                      with the extension .PDF (a name that is a folder is
+                      refused)
   --png FILE          save the sheet as a picture, named as FILE with _0001
                       before the extension; the extension chooses the
                       format: .png, .jpg, .bmp, .gif, .tif, or .emf for a
@@ -280,13 +281,19 @@ The corrections are kept in $XDG_CONFIG_HOME/labelsheet/printer-corrections
 (~/.config/labelsheet/ when unset). When that file is damaged, sheets are
 printed uncorrected, with a warning.
 
-The texts are taken as the window's text boxes take them, in Windows-1252.
-The sheet is laid out for the printer it is printed on; --pdf and --png lay
-it out for the default printer. The command leaves no file but those asked
-for: its barcode picture is made in a folder of its own in the temporary
-folder ($TMPDIR, else /tmp), removed with it, and its page is deleted as
-the preview deletes it. The files saved are named on standard output, one
-a line; a file of that name is replaced.
+The texts are taken as the window's text boxes take them, in Windows-1252;
+file names, and $TMPDIR, are taken as they are, in any script. The sheet is
+laid out for the printer it is printed on; --pdf and --png lay it out for
+the default printer. The command leaves no file but those asked for: its
+barcode pictures are made in a folder of its own in the temporary folder
+($TMPDIR, else /tmp), removed with it, and its pages are deleted as the
+preview deletes them. The files saved are named on standard output, one a
+line; a file of that name is replaced, keeping its permissions. The pages
+of --png are written under hidden names and all take their names together,
+or none does. A printer's job is made only once the whole document is
+ready. Ended by SIGTERM, SIGINT or SIGHUP (a kill, Ctrl+C, a closed
+terminal), the command stops between pages, removes what it made, replaces
+no file, leaves no job in the printer's queue and ends by that signal.
 
 A list is a CSV file as spreadsheets write it: a row a label with its
 description, its code and, if wanted, how many copies of it (1 when left
@@ -317,8 +324,8 @@ Exit status:
   5  a file cannot be written: the saved file, or the barcode picture or
      the page in the temporary folder; or the list cannot be read; or the
      printer corrections cannot be read or written
-Nothing is saved or printed when the status is not 0, and no part of a
-file is left behind.
+Nothing is saved or printed when the status is not 0: no earlier file is
+replaced, and no part of a file is left behind.
 )";
 }
 
