@@ -1,4 +1,5 @@
 #include "app/calibration_command.h"
+#include "app/start_up.h"
 
 #include <QApplication>
 #include <QString>
@@ -226,6 +227,7 @@ int runCalibrationCommand(const std::vector<std::string>& arguments, int argc, c
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);
   QApplication::setApplicationName(QString::fromLatin1(kProgram));
+  endOnSignals();
   platform::StandardErrorServices services(kProgram);
   const platform::ScopedServices onStandardError(services);
   errors::setFatalExitCode(kExitUnexpected);

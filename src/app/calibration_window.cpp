@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/calibration_command.h"
+#include "app/start_up.h"
 #include "app/command_line.h"
 #include "app/label_sheet_job.h"
 #include "errors/errors.h"
@@ -295,6 +296,7 @@ int runCalibrationWindow(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));
   // The boxes' buttons in the window's language, as the main window has them.
   platform::useQtTranslations("ES");
+  endOnSignals();
   graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
   errors::ERRORINSTALL(toolkit::INIT);
   CalibrationWindow window;

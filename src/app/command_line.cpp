@@ -20,10 +20,12 @@
 #include "app/calibration_command.h"
 #include "app/label_sheet_job.h"
 #include "app/main_window.h"
+#include "app/start_up.h"
 #include "errors/errors.h"
 #include "graphics/graphics.h"
 #include "labels/label_list.h"
 #include "platform/spooler/spooler.h"
+#include "platform/system/end_signals.h"
 #include "platform/system/services.h"
 #include "platform/text/cp1252.h"
 #include "preview/preview.h"
@@ -118,19 +120,20 @@ std::string readOptions(const std::vector<std::string>& arguments,
   return {};
 }
 
-// A file name the program can write: its texts are Windows-1252.
-bool writableName(const std::string& utf8) {
-  return platform::text::representable(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-}
-
-// The file's checks: a name, that the program's code page holds, whose
+// The file's checks: a name of a file (not a folder) whose
 // extension chooses the output's formats.
 std::string fileProblem(const CommandLine& command) {
   const char* option = command.action == Action::Pdf ? "--pdf" : "--png";
   if (command.file.empty()) return std::string(option) + " needs a file name";
-  if (!writableName(command.file)) {
-    return "the file name " + command.file +
-           " has characters outside Windows-1252, which the program cannot write";
+  // A name that leaves no file's name of its own ("dir/", ".", "/") or
+  // names a folder is no file to write.
+  const std::size_t slash = command.file.rfind('/');
+  const std::string last = slash == std::string::npos ? command.file : command.file.substr(slash + 1);
+  std::error_code unknown;
+  const std::vector<std::string> saved = preview::savedFiles(command.file, 1);
+  if (last.empty() || last == "." || last == ".." || std::filesystem::is_directory(command.file, unknown) ||
+      (!saved.empty() && std::filesystem::is_directory(saved.front(), unknown))) {
+    return std::string(option) + " needs the name of a file, not of the folder " + command.file;
   }
   const std::optional<std::string> format = preview::saveFormat(command.file);
   if (command.action == Action::Pdf && format != ".PDF") {
@@ -224,7 +227,8 @@ get it (--pdf), or saved or printed as the preview saves and prints.
   --first N           with --csv, start at place N (1 to 14, left to right,
                       then down) of the first sheet, for a sheet partly used
   --pdf FILE          save the sheet as one PDF document, named as FILE
-                      with the extension .PDF
+                      with the extension .PDF (a name that is a folder is
+                      refused)
   --png FILE          save the sheet as a picture, named as FILE with _0001
                       before the extension; the extension chooses the
                       format: .png, .jpg, .bmp, .gif, .tif, or .emf for a
@@ -274,13 +278,19 @@ The corrections are kept in $XDG_CONFIG_HOME/labelsheet/printer-corrections
 as CUPS gives it, found in any case. When that file is damaged, sheets are
 printed uncorrected, with a warning.
 
-The texts are taken as the window's text boxes take them, in Windows-1252.
-The sheet is laid out for the printer it is printed on; --pdf and --png lay
-it out for the default printer. The command leaves no file but those asked
-for: its barcode picture is made in a folder of its own in the temporary
-folder ($TMPDIR, else /tmp), removed with it, and its page is deleted as
-the preview deletes it. The files saved are named on standard output, one
-a line; a file of that name is replaced.
+The texts are taken as the window's text boxes take them, in Windows-1252;
+file names, and $TMPDIR, are taken as they are, in any script. The sheet is
+laid out for the printer it is printed on; --pdf and --png lay it out for
+the default printer. The command leaves no file but those asked for: its
+barcode pictures are made in a folder of its own in the temporary folder
+($TMPDIR, else /tmp), removed with it, and its pages are deleted as the
+preview deletes them. The files saved are named on standard output, one a
+line; a file of that name is replaced, keeping its permissions. The pages
+of --png are written under hidden names and all take their names together,
+or none does. A printer's job is made only once the whole document is
+ready. Ended by SIGTERM, SIGINT or SIGHUP (a kill, Ctrl+C, a closed
+terminal), the command stops between pages, removes what it made, replaces
+no file, leaves no job in the printer's queue and ends by that signal.
 
 A list is a CSV file as spreadsheets write it: a row a label with its
 description, its code and, if wanted, how many copies of it (1 when left
@@ -323,8 +333,8 @@ Exit status:
   5  a file cannot be written: the saved file, or the barcode picture or
      the page in the temporary folder; or the list cannot be read; or the
      printer corrections cannot be read or written
-Nothing is saved or printed when the status is not 0, and no part of a
-file is left behind.
+Nothing is saved or printed when the status is not 0: no earlier file is
+replaced, and no part of a file is left behind.
 )";
 }
 
@@ -422,8 +432,7 @@ FileIdentity fileIdentity(const std::string& name) {
 std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file, int pages) {
   std::map<std::string, FileIdentity> before;
   for (const std::string& saved : preview::savedFiles(file, pages)) {
-    const std::string name = platform::text::toFileName(saved);
-    before[name] = fileIdentity(name);
+    before[saved] = fileIdentity(saved);
   }
   return before;
 }
@@ -434,7 +443,7 @@ std::map<std::string, FileIdentity> filesBeforeSaving(const std::string& file, i
 int savedFilesOutcome(const std::string& file, int pages, const std::map<std::string, FileIdentity>& before) {
   int outcome = kExitDone;
   for (const std::string& saved : preview::savedFiles(file, pages)) {
-    const std::string name = platform::text::toFileName(saved);
+    const std::string& name = saved;
     const FileIdentity now = fileIdentity(name);
     const auto earlier = before.find(name);
     if (!now || (earlier != before.end() && earlier->second == now)) {
@@ -477,7 +486,7 @@ int printedToFile(const std::string& pdf, const platform::StandardErrorServices&
   if (j.job_started.value_or(0) <= 0 || j.job_ended.value_or(0) <= 0) {
     std::string reason = platform::spooler::documentError();
     if (reason.empty()) reason = "the printer cannot make the document";
-    report("PDF document cannot be saved: " + platform::text::toQString(pdf + " | " + reason).toStdString());
+    report("PDF document cannot be saved: " + pdf + " | " + platform::text::toQString(reason).toStdString());
     report("the sheet was not saved");
     return kExitFileFailed;
   }
@@ -493,6 +502,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   QApplication qt(qtArgc, qtArgv);
   QApplication::setApplicationName(QString::fromLatin1(kProgram));
   QApplication::setStyle(new IconlessStyle);
+  endOnSignals();
   // A document for a file or a printer needs no image plugin: its pictures
   // go into it losslessly, as they are. Qt's PDF writer would otherwise load
   // every plugin installed (TIFF, WebP, MNG... and their libraries) only to
@@ -546,12 +556,12 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   const JobFolder work;
   if (!work.made()) {
     report("no sheet was made: no folder of its own could be made in " +
-           platform::text::toFileName(platform::services().tempFolder()) + ": " + work.reason());
+           platform::services().tempFolder() + ": " + work.reason());
     return kExitFileFailed;
   }
   ImprimeOptions options{.picture_folder = work.text()};
   options.printer = command.printer;
-  const std::string file = platform::text::fromFileName(command.file);
+  const std::string& file = command.file;
   // A PDF is the document the printer would get, printed straight into the
   // file; pictures are saved from the preview, as the user saves them.
   if (command.action == Action::Pdf) options.print_to_file = preview::savedFiles(file, 1).front();
@@ -567,6 +577,7 @@ int makeSheet(const CommandLine& command, const char* programPath) {
   QObject::connect(&inPreview, &QTimer::timeout, [&] {
     // Events run only inside the job's loops: until its preview is open,
     // try again at the next one. A job without a preview runs no more.
+    if (tk::internal::programEnding()) return;
     if (!tk::ISWINDOWDEFINED(preview::kPreviewWindow)) {
       inPreview.start(0);
       return;
@@ -582,6 +593,9 @@ int makeSheet(const CommandLine& command, const char* programPath) {
                        .print_to_file = options.print_to_file});
   }
   print::setDocumentCheck({});
+  // Stopped by a signal: what the job began is undone, and the process
+  // ends by that signal once out of here.
+  if (const int signal = platform::EndSignals::received()) return 128 + signal;
   if (options.print_to_file) return printedToFile(*options.print_to_file, services, file, before);
 
   if (!delivery.opened) return jobFailure();

@@ -15,6 +15,7 @@
 #include "platform/text/cp1252.h"
 #include "preview/preview.h"
 #include "print/job.h"
+#include "platform/system/end_signals.h"
 #include "platform/system/services.h"
 #include "print/primitives.h"
 #include "toolkit/toolkit.h"
@@ -146,6 +147,8 @@ bool PRINTLIST(const std::vector<labels::ListLabel>& labels, const ListOptions& 
   // One picture for each code, however many labels carry it.
   std::map<std::string, std::string> pictures;
   for (const labels::ListLabel& label : labels) {
+    // A program asked to end makes no more (its folder goes with the job).
+    if (platform::EndSignals::received() != 0) return false;
     if (pictures.contains(label.code)) continue;
     const std::string file = options.picture_folder + "code_" + std::to_string(pictures.size() + 1) + ".png";
     if (!makeBarcodePicture(label.code, file)) return false;
@@ -164,6 +167,13 @@ bool PRINTLIST(const std::vector<labels::ListLabel>& labels, const ListOptions& 
   for (std::size_t page = 0; page < pages; ++page) {
     if (progress && !progress->next(static_cast<int>(page + 1))) {
       print::ABORTPRINTDOC();
+      return true;
+    }
+    // Pages recorded for a preview that a program on its way out will not
+    // show go at once.
+    if (platform::EndSignals::received() != 0) {
+      print::ABORTPRINTDOC();
+      preview::internal::TK_PRINTER_CLEANPREVIEW();
       return true;
     }
     print::STARTPRINTPAGE();
@@ -217,7 +227,8 @@ void showLabelList(const std::string& path) {
 }
 
 JobFolder::JobFolder() {
-  std::string pattern = platform::text::toFileName(platform::services().tempFolder()) + "labelsheet-XXXXXX";
+  // The temporary folder is a name of the file system already.
+  std::string pattern = platform::services().tempFolder() + "labelsheet-XXXXXX";
   if (::mkdtemp(pattern.data())) {
     path_ = pattern + "/";
   } else {

@@ -17,7 +17,8 @@ inline constexpr int kLabelsPerSheet = 14;
 // printer the sheet is laid out for and printed on, a file that the
 // preview saves the sheet to without asking, or a PDF file that the sheet
 // is printed into straight, without a preview, and the folder that holds
-// the barcode picture (Windows-1252 texts).
+// the barcode picture (the printer a Windows-1252 text, the files names of
+// the file system).
 struct ImprimeOptions {
   std::optional<std::string> printer{};         // none: the default printer
   std::optional<std::string> save_as_file{};    // none: the user saves from the preview

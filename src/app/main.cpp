@@ -1,48 +1,13 @@
-// The program: the error handler installed (it runs the toolkit's
-// initialisation), then MAIN, which ends the process when Win_1 is released.
-// With arguments it is the command that makes a sheet without a window.
+// The program: the mode its arguments ask for (the window, the window on a
+// list, the command, calibration), ended through one way out.
 
-#include <QApplication>
-
-#include <optional>
-#include <string>
-
-#include "app/command_line.h"
-#include "app/main_window.h"
-#include "errors/errors.h"
-#include "graphics/graphics.h"
-#include "platform/system/qt_platform.h"
-#include "platform/text/cp1252.h"
-#include "print/calibration.h"
-#include "toolkit/registry.h"
-#include "toolkit/sysdata.h"
-#include "toolkit/toolkit.h"
+#include "app/start_up.h"
+#include "platform/system/end_signals.h"
 
 int main(int argc, char** argv) {
-  // One argument that is no option: a list to open in the window (the
-  // desktop's "Open with").
-  std::optional<std::string> list;
-  if (argc == 2 && argv[1][0] != '-') list = argv[1];
-  if (argc > 1 && !list) return app::runCommandLine(argc, argv);
-  if (auto chosen = platform::chosenQtPlatform(platform::currentDisplayEnvironment())) {
-    qputenv("QT_QPA_PLATFORM", chosen->c_str());
-  }
-  QApplication qt(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("labelsheet"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));
-  // A fatal usage error of the graphics functions releases every window
-  // before the program ends.
-  graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
-  errors::ERRORINSTALL(toolkit::INIT);
-  // On the desktop, a kept printer correction that cannot be applied is
-  // told in a box; the page is printed uncorrected.
-  print::setCorrectionWarning([](const std::string& printer, const std::string& why) {
-    toolkit::MSGINFO(platform::text::fromQString(
-                         QStringLiteral("La corrección guardada de la impresora %1 no se aplica: %2\n\n"
-                                        "La hoja se imprime sin corrección.")
-                             .arg(QString::fromStdString(printer), QString::fromStdString(why))),
-                     "Aviso");
-  });
-  app::MAIN(list);
-  return 0;
+  // An end signal is noted from the first moment, whichever mode runs; the
+  // mode ends through its ordinary path, and then the process by the signal.
+  const platform::EndSignals endSignals;
+  const int status = app::runProgram(argc, argv);
+  return endSignals.finish(status);
 }

@@ -6,9 +6,10 @@
 
 namespace app {
 
-// The program's entry: start-up settings, Win_1 defined and activated. It
-// does not return: the program ends when Win_1 is released. With a list (a
-// CSV file's path), the preview opens on its sheets once the window is up.
+// The window's way in: start-up settings, Win_1 defined and activated. It
+// returns when the program ends (Win_1 released, or an end signal), every
+// loop under it left and every window released. With a list (a CSV file's
+// path), the preview opens on its sheets once the window is up.
 void MAIN(const std::optional<std::string>& list = std::nullopt);
 
 // A CSV file dropped onto Win_1 shows its sheets, as the list given to MAIN.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/end_signals.h"
 #include "platform/system/services.h"
 #include "toolkit/sysdata.h"
 
@@ -38,7 +39,8 @@ std::string pageFile(int page);
 std::optional<std::string> saveFormat(const std::string& name);
 // The files that saving pages pages under a name writes: one document
 // "<folder><base>.PDF", or one file per page "<folder><base>_0001.PNG" and
-// so on; none when the extension names no format.
+// so on; none when the extension names no format. Names of the file system,
+// as the name given.
 std::vector<std::string> savedFiles(const std::string& name, int pages);
 
 // The page's rectangle as painted: top, left, bottom, right.
@@ -58,8 +60,10 @@ class PageProgress {
     if (pages > kShownAbove) progress_ = platform::services().progress({title, "Cancelar", pages});
   }
   // Page page (1-based) is about to be written; false when the user has
-  // pressed Cancel, so the work stops after the page written last.
+  // pressed Cancel, or an end signal has come, so the work stops after the
+  // page written last.
   bool next(int page) {
+    if (platform::EndSignals::received() != 0) return false;
     if (!progress_) return true;
     return progress_->advance(page, "P\xE1gina " + std::to_string(page) + " de " + std::to_string(pages_));
   }

@@ -126,6 +126,17 @@ void TK_PRINTER_PRINTPAGESDO() {
   }
   const int copies = valueOf("Spinner_3");
   const bool collated = tk::GETPROPERTY(kPrintDialog, "CheckBox_1", "Value").logical();
+  const std::vector<int> pages = pagesToPrint(first, last, oddOnly, evenOnly, copies, collated);
+  // A range that holds no page would print nothing without a word: the
+  // user is told, and the dialog stays for another choice.
+  if (pages.empty()) {
+    tk::MSGSTOP("Nothing was printed: " + text(18) + " " + std::to_string(first) + " " + text(19) + " " +
+                    std::to_string(last) + (oddOnly ? " (odd pages)" : evenOnly ? " (even pages)" : "") +
+                    " holds no page.",
+                "Error!");
+    if (tk::ISWINDOWDEFINED(kPrintDialog) && valueOf("Radio_1") == 2) tk::DOMETHOD(kPrintDialog, "Spinner_1", "SetFocus");
+    return;
+  }
 
   j.job_started = print::internal::TK_PRINTER_STARTDOC(j.printer_dc, j.job_name.value_or(""));
   if (!j.job_data_var.empty() &&
@@ -138,7 +149,6 @@ void TK_PRINTER_PRINTPAGESDO() {
   const bool started = j.job_started.value_or(0) > 0;
   bool cancelled = false;
   if (started) {
-    const std::vector<int> pages = pagesToPrint(first, last, oddOnly, evenOnly, copies, collated);
     PageProgress progress(kPrintingTitle, static_cast<int>(pages.size()));
     for (std::size_t i = 0; i < pages.size() && !cancelled; ++i) {
       cancelled = !progress.next(static_cast<int>(i) + 1);

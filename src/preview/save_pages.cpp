@@ -185,12 +185,14 @@ void drawPage(const std::string& pageFile, std::size_t page, PagePicture& pictur
 class Failures {
  public:
   void note(const std::string& file, const std::string& reason) { notes_.push_back(file + " | " + reason); }
+  bool any() const { return !notes_.empty(); }
   void tell() const {
     if (notes_.empty()) return;
     std::string text = "The pages could not all be saved: " + notes_.front();
     constexpr std::size_t kLines = 10;
     for (std::size_t i = 1; i < notes_.size() && i < kLines; ++i) text += "\r\n" + notes_[i];
     if (notes_.size() > kLines) text += "\r\n(" + std::to_string(notes_.size() - kLines) + " more)";
+    text += "\r\nNo file was saved or replaced.";
     toolkit::MSGSTOP(text, "ERROR");
   }
 
@@ -270,7 +272,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
       toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
       return;
     }
-    chosen = platform::text::toFileName(*j.save_as_file);
+    chosen = *j.save_as_file;
   } else {
     platform::SaveDialogRequest request;
     for (const Format& f : kFormats) request.types.emplace_back(f.type, f.pattern);
@@ -351,7 +353,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     // size the drawing's true millimetres.
     if (!documentStarted) {
       documentStarted = true;
-      if (!TK_HPDF_INIT(output(1), 1, 256, picture.height, picture.width, false)) break;
+      if (!TK_HPDF_INIT(output(1), 1, 256, picture.height, picture.width, false)) return;
       TK_HPDF_STARTDOC();
       TK_HPDF_SETCOMPRESSION("ALL");
     }
@@ -359,14 +361,18 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     TK_HPDF_IMAGE(*platform::gdi::bitmapImage(picture.bitmap), 0, 0, picture.height, picture.width, true);
     TK_HPDF_ENDPAGE();
   }
-  // The document is written with the pages that were made, whichever
-  // pages could not be.
+  // All or nothing: a save that could not write every page leaves every
+  // file that was there as it was, and adds none.
+  if (failures.any()) {
+    for (const auto& [hidden, file] : staged) ::unlink(hidden.c_str());
+    if (pdfDocumentOpen()) discardPdfDocument();
+    failures.tell();
+    return;
+  }
   if (pdfDocumentOpen()) TK_HPDF_ENDDOC();
-  for (const auto& [hidden, file] : staged) {
-    if (std::rename(hidden.c_str(), file.c_str()) != 0) {
-      failures.note(platform::text::fromFileName(file), platform::text::fromSystemText(std::strerror(errno)));
-      ::unlink(hidden.c_str());
-    }
+  std::string inTheWay;
+  if (const files::Result renamed = files::renameAll(staged, &inTheWay); !renamed) {
+    failures.note(platform::text::fromFileName(inTheWay), platform::text::fromSystemText(renamed.reason()));
   }
   failures.tell();
 }
@@ -376,21 +382,16 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
 namespace preview {
 
 std::optional<std::string> saveFormat(const std::string& name) {
-  const std::optional<std::size_t> entry =
-      internal::lookUp(internal::upperExtension(internal::split(platform::text::toFileName(name))));
+  const std::optional<std::size_t> entry = internal::lookUp(internal::upperExtension(internal::split(name)));
   if (!entry) return std::nullopt;
   return std::string(internal::kFormats[*entry].extension);
 }
 
 std::vector<std::string> savedFiles(const std::string& name, int pages) {
-  const internal::NameParts parts = internal::split(platform::text::toFileName(name));
+  const internal::NameParts parts = internal::split(name);
   const std::string extension = internal::upperExtension(parts);
   if (!internal::lookUp(extension) || pages < 1) return {};
-  std::vector<std::string> files;
-  for (const std::string& file : internal::outputFiles(parts, extension, static_cast<std::size_t>(pages))) {
-    files.push_back(platform::text::fromFileName(file));
-  }
-  return files;
+  return internal::outputFiles(parts, extension, static_cast<std::size_t>(pages));
 }
 
 }  // namespace preview

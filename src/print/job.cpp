@@ -72,7 +72,9 @@ bool storeJobData(const std::string& name, const JobData& data) {
   return true;
 }
 
-std::string GETTEMPFOLDER() { return platform::services().tempFolder(); }
+// The page files' names are the program's texts, turned into names of the
+// file system where they meet it; the folder is one already.
+std::string GETTEMPFOLDER() { return platform::text::fromFileName(platform::services().tempFolder()); }
 
 std::string pageFileName(const std::string& stamp, int page) {
   char number[24];
@@ -112,7 +114,7 @@ void STARTPRINTDOC(const StartPrintDocOptions& options) {
     // A file keeps the page as it was laid out: no printer's correction.
     j.job_started = j.current_dc ? std::optional(platform::spooler::StartDocW(
                                        j.current_dc, j.job_name.value_or(""),
-                                       platform::text::toFileName(*j.print_to_file)))
+                                       *j.print_to_file))
                                  : std::nullopt;
   } else {
     j.job_started = internal::TK_PRINTER_STARTDOC(j.current_dc, j.job_name.value_or(""));

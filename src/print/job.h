@@ -77,7 +77,7 @@ const JobData* jobDataVariable(const std::string& name);
 // False when no variable has that name.
 bool storeJobData(const std::string& name, const JobData& data);
 
-// The temporary folder, ending with '/'.
+// The temporary folder, ending with '/', as a Windows-1252 text.
 std::string GETTEMPFOLDER();
 
 // The page file of a page of the job stamped stamp.

@@ -136,7 +136,7 @@ void placeControl(const Window& window, Control& control);
 void installEventFilter();
 
 // Runs the window's release action and releases it; releasing the main
-// window ends the process with exit code 0.
+// window ends the program (endProgram).
 void releaseWindow(const std::string& name);
 
 // Releases every window without running actions (end of process, tests).

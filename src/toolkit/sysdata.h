@@ -56,6 +56,7 @@ struct ToolkitRecords {
     std::function<void()> action;
   };
   std::vector<EventHandler> event_handlers;  // the global event handlers, in order
+  bool ending = false;  // the program is on its way out (endProgram)
 
   ToolkitRecords();
   ~ToolkitRecords();
@@ -96,9 +97,9 @@ struct PrintJobState {
   std::optional<int> page_count;
   std::optional<bool> save_disabled;
   std::optional<std::string> save_default_name;
-  std::optional<std::string> save_as_file;
+  std::optional<std::string> save_as_file;  // a name of the file system
   std::optional<int> job_started = 0;
-  std::optional<std::string> print_to_file;  // with preview off: the file the document goes to
+  std::optional<std::string> print_to_file;  // with preview off: the file the document goes to (file system)
   std::optional<int> job_ended;               // with preview off: what ending the document gave
   std::string job_data_var;
 };

@@ -325,9 +325,19 @@ void resumeModal(platform::gdi::Handle modal);
 
 // Shows the windows, runs their init actions, gives each the focus of its
 // first tab stop, then runs an event loop that ends when all of them have
-// been released. A set with the main window never returns: releasing the
-// main window ends the process.
+// been released, or when the program ends. A set with the main window
+// returns once the program ends, every window released.
 void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions options = {});
+
+// The program's end (releasing the main window, or an end signal): the
+// release actions of every activated window run, the windows are hidden,
+// modal dialogs are answered as cancelled, and every loop ends, each
+// returning to its caller, so that the code under each loop finishes and
+// its destructors run. No loop starts after it. Once only.
+void endProgram();
+// True once endProgram has run: the code under a loop that ended learns
+// that the program is ending rather than that its windows were closed.
+bool programEnding();
 
 }  // namespace internal
 
@@ -340,8 +350,7 @@ void INITMESSAGES(const std::string& code);
 
 // Window methods: "Center" (the outer rectangle centred on the primary
 // screen's available area, wherever that screen lies on the desktop),
-// "Release" (releasing the main window ends the process with exit code 0;
-// on SIGTERM, SIGHUP or SIGINT it ends the same way, then by the signal),
+// "Release" (releasing the main window ends the program: endProgram),
 // "Show", "Hide", "Enable", "Disable", "SetFocus".
 void DOMETHOD(const std::string& window, const std::string& method);
 // Control methods: "SetFocus", "Show", "Hide", "Enable", "Disable".

@@ -12,20 +12,16 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QDialog>
 #include <QShortcut>
-#include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "errors/errors.h"
 #include "platform/images/images.h"
+#include "platform/system/end_signals.h"
 #include "platform/text/cp1252.h"
 #include "toolkit/registry.h"
 #include "toolkit/widgets.h"
@@ -219,76 +215,51 @@ void checkLoops() {
   }
 }
 
-// Ends the process: with exit code 0, or after a signal by that signal.
-[[noreturn]] void endProcess(int signal = 0) {
-  static bool ending = false;
-  if (!ending) {
-    ending = true;
-    // Release actions first, while every window still exists.
-    std::vector<std::pair<std::string, Action>> releases;
-    for (const auto& w : records().windows) {
-      if (w->activated && w->options.release) releases.emplace_back(w->name, w->options.release);
-    }
-    for (const auto& [name, action] : releases) runEvent(name, action);
-    releaseAll();
-  }
-  std::fflush(nullptr);
-  if (signal) {
-    // The signal's own end, so that a shell or a session sees why.
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    ::sigaction(signal, &byDefault, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal);
-    ::_exit(128 + signal);
-  }
-  std::exit(0);
-}
-
-// A logout, a closed terminal or a kill ends the program as releasing its
-// main window does. The handler only writes the signal's number into a
-// pipe; the event loop reads it and ends the program from there.
-int endSignalPipe[2] = {-1, -1};
-
-void noteEndSignal(int signal) {
-  const int saved = errno;
-  const auto number = static_cast<unsigned char>(signal);
-  [[maybe_unused]] const ssize_t written = ::write(endSignalPipe[1], &number, 1);
-  errno = saved;
-}
-
-void endOnSignals() {
-  static bool watching = false;
-  if (watching || !QCoreApplication::instance()) return;
-  if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  watching = true;
-  auto* notifier = new QSocketNotifier(endSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, [] {
-    unsigned char number = 0;
-    if (::read(endSignalPipe[0], &number, 1) == 1) endProcess(number);
-  });
-  struct sigaction noting {};
-  noting.sa_handler = noteEndSignal;
-  sigemptyset(&noting.sa_mask);
-  noting.sa_flags = SA_RESTART;
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    // A signal ignored when the program started (nohup, a background job)
-    // stays ignored.
-    struct sigaction before {};
-    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &noting, nullptr);
+// Answers the modal dialogs that are waiting for the user (a message box,
+// the save dialog, the progress of a save) as their Cancel does, so that
+// the loops under them can end.
+void answerModalDialogs() {
+  QWidget* last = nullptr;
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (!dialog || modal == last) break;
+    last = modal;
+    dialog->reject();
   }
 }
 
 }  // namespace
 
+void endProgram() {
+  ToolkitRecords& r = records();
+  if (r.ending) return;
+  r.ending = true;
+  // Release actions first, while every window still exists; each runs
+  // once: the windows are released without them as their loops end.
+  std::vector<std::pair<std::string, Action>> releases;
+  for (const auto& w : r.windows) {
+    if (w->activated && w->options.release) releases.emplace_back(w->name, w->options.release);
+    w->activated = false;
+  }
+  for (const auto& [name, action] : releases) runEvent(name, action);
+  for (const auto& w : r.windows) {
+    if (QWidget* widget = w->widget.get(); widget && widget->isWindow()) widget->hide();
+  }
+  answerModalDialogs();
+  for (EventLoop* loop : r.loops) {
+    if (loop->loop) loop->loop->quit();
+  }
+}
+
+bool programEnding() { return records().ending; }
+
 void releaseWindow(const std::string& name) {
   Window& window = getWindow(name);
-  if (window.kind == WindowKind::Main) endProcess();
+  // The main window goes last, once the loops it runs under have ended.
+  if (window.kind == WindowKind::Main && !records().ending) {
+    endProgram();
+    return;
+  }
   std::string realName = window.name;
   if (window.activated && window.options.release) runEvent(realName, window.options.release);
 
@@ -651,19 +622,26 @@ void ACTIVATEWINDOW(const std::vector<std::string>& names, ActivateOptions optio
     }
   }
   if (options.nowait) return;
-  if (withMain) endOnSignals();
 
   QEventLoop loop;
   EventLoop record{set, &loop};
   records().loops.push_back(&record);
   bool anyLeft = std::any_of(set.begin(), set.end(),
                              [](const std::string& n) { return findWindow(n) != nullptr; });
-  if (anyLeft) loop.exec();
+  // A program on its way out starts no loop: the windows of this set go
+  // with the others.
+  if (platform::EndSignals::received() != 0) endProgram();
+  if (anyLeft && !records().ending) loop.exec();
   std::erase(records().loops, &record);
+  if (records().ending) {
+    // Out of every loop under it, the main window's set releases every
+    // window: the caller of the outermost loop ends the program.
+    if (withMain) releaseAll();
+    return;
+  }
   // The window that was active before the set takes the input again, as an
   // owner does when the windows over it go.
   if (caller && caller->isVisible() && caller->isEnabled()) caller->activateWindow();
-  if (withMain) endProcess();  // only the process ends the main window's loop
 }
 
 }  // namespace internal

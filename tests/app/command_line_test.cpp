@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,11 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{
             "unknown_extension", withTexts({"--png", "a.jpeg"}), Action::Wrong, "--png needs a name", {}},
         ArgumentsCase{"empty_file", withTexts({"--pdf="}), Action::Wrong, "--pdf needs a file name", {}},
+        // A file name is the file system's bytes, whatever their script.
         ArgumentsCase{"file_outside_code_page",
                       withTexts({"--pdf", "\xE6\xBC\xA2.pdf"}),
-                      Action::Wrong,
-                      "outside Windows-1252",
+                      Action::Pdf,
+                      "\xE6\xBC\xA2.pdf",
                       {}},
+        ArgumentsCase{"folder_without_file_name", withTexts({"--pdf", "dir/"}), Action::Wrong,
+                      "--pdf needs the name of a file, not of the folder dir/", {}},
         ArgumentsCase{"empty_printer", withTexts({"--print="}), Action::Wrong, "--print needs the name", {}},
         ArgumentsCase{"print_named_with_equals", withTexts({"--print=Office"}), Action::Print, "",
                       std::string("Office")},
@@ -838,6 +843,144 @@ TEST_F(ListCommand, EachKindOfBadListIsRefusedInAShortMessage) {
     ASSERT_TRUE(cupsd.waitForJobs());
     EXPECT_EQ(cupsd.printedFiles().size(), printed) << "nothing is printed";
   }
+}
+
+// ---- every way out clean, outputs all or nothing ----------------------------------
+
+// Every job the private scheduler knows of, finished ones included.
+std::string jobsOf(const testing_support::PrivateCupsd& cupsd) {
+  return barcode_testing::runProgram("lpstat", {"-h", cupsd.server(), "-W", "all", "-o"}).out;
+}
+
+// A long list to a PDF, to pictures and to the printer, each killed by each
+// signal at a point of its work (making pictures, recording or printing
+// pages, saving): nothing of the program stays in the temporary folder or
+// the work folder, the earlier output is as it was, and no job reaches the
+// queue. The process ends by the signal.
+TEST_F(ListCommand, ASignalAtAnyMomentLeavesNoFileKeepsTheEarlierOutputAndQueuesNoJob) {
+  const std::string list = writeList(6000);
+  struct Mode {
+    const char* name;
+    std::vector<std::string> output;
+    std::string earlier;  // the user's file that must stay as it was; "" none
+  };
+  const Mode modes[] = {{"pdf", {"--pdf", "labels.pdf"}, "labels.PDF"},
+                        {"png", {"--png", "labels.png"}, "labels_0001.PNG"},
+                        {"print", {"--print"}, ""}};
+  const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  const int delays[] = {300, 1500, 2500};  // milliseconds
+  int turn = 0;
+  for (const Mode& mode : modes) {
+    for (const int signal : endSignals) {
+      const int delay = delays[turn++ % 3];
+      SCOPED_TRACE(std::string(mode.name) + " " + strsignal(signal) + " after " + std::to_string(delay) + " ms");
+      for (const std::string& name : filesIn(folder)) {
+        if (name != "list.csv") fs::remove_all(folder + name);
+      }
+      if (!mode.earlier.empty()) std::ofstream(folder + mode.earlier) << "earlier";
+      QProcess process;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temp));
+      environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(cupsd.server()));
+      environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
+      process.setProcessEnvironment(environment);
+      process.setWorkingDirectory(QString::fromStdString(folder));
+      QStringList arguments{QStringLiteral("--csv"), QString::fromStdString(list)};
+      for (const std::string& a : mode.output) arguments << QString::fromStdString(a);
+      process.start(QStringLiteral(LABELSHEET_PROGRAM), arguments);
+      ASSERT_TRUE(process.waitForStarted());
+      EXPECT_FALSE(process.waitForFinished(delay)) << "the work ended before the signal";
+      ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+      ASSERT_TRUE(process.waitForFinished(30000)) << "the program did not end";
+      EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardError().toStdString();
+      EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
+      std::vector<std::string> left{"list.csv"};
+      if (!mode.earlier.empty()) left.push_back(mode.earlier);
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(filesIn(folder), left);
+      if (!mode.earlier.empty()) {
+        std::ifstream earlier(folder + mode.earlier);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+      }
+      EXPECT_EQ(jobsOf(cupsd), "") << "a job reached the queue";
+    }
+  }
+}
+
+// Pictures of a list whose third page meets a folder of that name: nothing
+// is saved, no earlier file is replaced and no new page is left, and the
+// status says so; on a file system that fills up the same. A save that
+// succeeds keeps a replaced file's permissions.
+TEST_F(ListCommand, PicturesAreSavedAllOrNothingAndAReplacedFileKeepsItsPermissions) {
+  const std::string list = writeList(60);  // five sheets
+  const auto earlierFirstPage = [&](const std::string& at) {
+    std::ofstream(at + "pp_0001.PNG") << "earlier";
+    fs::permissions(at + "pp_0001.PNG", fs::perms::owner_read | fs::perms::owner_write);
+  };
+  const auto contentOf = [](const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  earlierFirstPage(folder);
+  fs::create_directory(folder + "pp_0003.PNG");
+  Outcome r = run({"--csv", list, "--png", "pp.png"});
+  EXPECT_EQ(r.status, 5) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, HasSubstr("pp_0003.PNG | Is a directory"));
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"list.csv", "pp_0001.PNG", "pp_0003.PNG"}));
+  EXPECT_EQ(contentOf(folder + "pp_0001.PNG"), "earlier");
+  EXPECT_EQ(filesIn(temp), std::vector<std::string>{});
+
+  // A full file system: a small one of its own, where it can be mounted.
+  const std::string small = services.temp + "small/";
+  fs::create_directories(small);
+  if (::system(("mount -t tmpfs -o size=120k tmpfs '" + small + "' 2>/dev/null").c_str()) == 0) {
+    earlierFirstPage(small);
+    r = run({"--csv", list, "--png", small + "pp.png"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("No space left on device"));
+    EXPECT_EQ(filesIn(small), std::vector<std::string>{"pp_0001.PNG"});
+    EXPECT_EQ(contentOf(small + "pp_0001.PNG"), "earlier");
+    EXPECT_EQ(::system(("umount '" + small + "'").c_str()), 0);
+  } else {
+    std::fprintf(stderr, "no tmpfs could be mounted here: the full file system is not tried\n");
+  }
+
+  fs::remove_all(folder + "pp_0003.PNG");
+  r = run({"--csv", list, "--png", "pp.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(filesIn(folder).size(), 6u);
+  EXPECT_NE(contentOf(folder + "pp_0001.PNG"), "earlier");
+  EXPECT_EQ(fs::status(folder + "pp_0001.PNG").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(folder + "pp_0002.PNG").permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+// A name that leaves no file of its own, or names a folder, is refused as a
+// wrong command line; a name in any script, and a temporary folder with
+// accented letters, are written as given.
+TEST_F(Command, FileNamesAreTheFileSystemsOwnAndAFolderIsRefused) {
+  fs::create_directories(folder + "sub");
+  fs::create_directories(folder + "held.PDF");
+  for (const std::string& name : {std::string("sub/"), std::string("."), std::string("/"), folder + "sub",
+                                  std::string("held.pdf")}) {
+    SCOPED_TRACE(name);
+    const Outcome r = run(sheetOf({"--pdf", name}));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("--pdf needs the name of a file, not of the folder " + name));
+  }
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"held.PDF", "sub"}));
+  EXPECT_EQ(filesIn(folder + "sub"), std::vector<std::string>{});
+
+  const std::string accented = services.temp + "tmp-\xC3\xA9/";
+  fs::create_directories(accented);
+  const std::string cyrillic = "\xD0\xBB\xD0\xB8\xD1\x81\xD1\x82";  // лист
+  const Outcome pdf = run(sheetOf({"--pdf", folder + cyrillic + ".pdf"}), {}, accented);
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(pdf.out, folder + cyrillic + ".PDF\n");
+  const Outcome png = run(sheetOf({"--png", cyrillic + ".png"}), {}, accented);
+  EXPECT_EQ(png.status, 0) << png.err;
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"held.PDF", "sub", cyrillic + ".PDF", cyrillic + "_0001.PNG"}));
+  EXPECT_EQ(filesIn(accented), std::vector<std::string>{});
 }
 
 }  // namespace

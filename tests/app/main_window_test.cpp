@@ -275,7 +275,7 @@ TEST_F(MainWindow, ImprimeRunsWithoutEndingOrAsking) {
   EXPECT_TRUE(services.boxes.empty());
 }
 
-// ---- the ways out: each ends the process with exit code 0 -----------------------
+// ---- the ways out: each ends the program ----------------------------------------
 
 struct WayOut {
   const char* what;
@@ -293,23 +293,16 @@ class WaysOut : public MainWindow, public ::testing::WithParamInterface<WayOut> 
   using MainWindow::button;
 };
 
-TEST_P(WaysOut, EndTheProgramWithExitCodeZero) {
+TEST_P(WaysOut, EndTheProgramThroughItsLoops) {
   const WayOut& way = GetParam();
-  std::string question = std::string("box[] ") + kQuestion + "\n";
-  EXPECT_EXIT(
-      {
-        dieQuietly();
-        services.answers = {platform::BoxAnswer::Yes};
-        open();
-        Act();
-        std::fputs("still running\n", stderr);
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(0),
-      ::testing::AllOf(::testing::Matcher<const std::string&>(
-                           way.asks ? ::testing::Matcher<const std::string&>(::testing::HasSubstr(question))
-                                    : ::testing::Not(::testing::HasSubstr("box["))),
-                       ::testing::Not(::testing::HasSubstr("still running"))));
+  services.answers = {platform::BoxAnswer::Yes};
+  open();
+  Act();
+  EXPECT_TRUE(QTest::qWaitFor([] { return tki::programEnding(); }, 2000)) << "the program goes on";
+  ASSERT_EQ(services.boxes.size(), way.asks ? 1u : 0u);
+  if (way.asks) {
+    EXPECT_EQ(services.boxes.front().text, kQuestion);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,18 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"EscapeAnsweredYes", [](MainWindow& t) { QTest::keyClick(static_cast<WaysOut&>(t).box("DESC"), Qt::Key_Escape); }, true}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.what); });
 
-TEST_F(MainWindow, MainRunsTheLoopUntilSalirEndsTheProgram) {
-  EXPECT_EXIT(
-      {
-        dieQuietly();
-        QTimer::singleShot(0, [] {
-          QTest::mouseClick(tki::controlWidget("Win_1", "NO"), Qt::LeftButton);
-        });
-        app::MAIN();
-        std::fputs("MAIN returned\n", stderr);
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("MAIN returned")));
+// The program's end leaves MAIN's loop normally: MAIN returns with every
+// window released, so that the destructors under it run.
+TEST_F(MainWindow, MainRunsTheLoopUntilSalirEndsTheProgramAndThenReturns) {
+  QTimer::singleShot(0, [] { QTest::mouseClick(tki::controlWidget("Win_1", "NO"), Qt::LeftButton); });
+  app::MAIN();
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Win_1"));
+  EXPECT_TRUE(tki::programEnding());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "barcode/pictures.h"
 #include "print/primitives.h"
@@ -199,7 +200,6 @@ TEST_F(PrintDialog, ThePagesGoInOneDocumentInTheOrderOfRangeCopiesAndCollation) 
       {"pages 2 to 5, even only", 6, [] { chooseRange(2, 5, 3); }, {2, 4}},
       {"3 copies collated", 2, copies(3, true), {1, 2, 1, 2, 1, 2}},
       {"3 copies not collated", 2, copies(3, false), {1, 1, 1, 2, 2, 2}},
-      {"a range that ends before it starts", 3, [] { chooseRange(3, 2, 1); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +226,34 @@ TEST_F(PrintDialog, ThePagesGoInOneDocumentInTheOrderOfRangeCopiesAndCollation) 
     platform::gdi::DeleteDC(job().printer_dc);
     job().printer_dc = 0;
   }
+}
+
+// A range that holds no page prints nothing and says so, the dialog stays
+// for another choice, and no job reaches the scheduler's list of jobs; nor
+// does a print the user stops.
+TEST_F(PrintDialog, ARangeWithoutPagesIsToldAndNoJobReachesTheScheduler) {
+  const auto jobs = [&] { return run("lpstat", {"-h", cupsd.server(), "-W", "all", "-o"}); };
+  const std::string before = jobs();
+  recordJob(6, numberedPage);
+  inPreview([&] {
+    for (const auto& [first, last, parity] : {std::tuple{4, 2, 1}, std::tuple{3, 3, 3}}) {
+      SCOPED_TRACE(std::to_string(first) + " to " + std::to_string(last));
+      services.boxes.clear();
+      openDialog();
+      chooseRange(first, last, parity);
+      in<QPushButton>("Ok")->click();
+      ASSERT_EQ(services.boxes.size(), 1u);
+      EXPECT_THAT(services.boxes[0].text, testing::HasSubstr("Nothing was printed"));
+      EXPECT_TRUE(dialog()->isVisible()) << "the dialog stays for another choice";
+      in<QPushButton>("Cancel")->click();
+    }
+    services.boxes.clear();
+    services.cancelAfterSteps = 1;
+    openDialog();
+    in<QPushButton>("Ok")->click();
+    EXPECT_TRUE(services.boxes.empty());
+  });
+  EXPECT_EQ(jobs(), before) << "a job was created";
 }
 
 TEST_F(PrintDialog, EnterPrintsAsOkDoes) {

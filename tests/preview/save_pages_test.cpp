@@ -370,7 +370,7 @@ TEST_F(SavePages, ThePdfHoldsThePagesWithoutLossAndItsBarsArePureBlack) {
   EXPECT_EQ(impure, 0);
 }
 
-TEST_F(SavePages, APageThatCannotBeDrawnIsNamedOnceAndTheOtherPagesAreSaved) {
+TEST_F(SavePages, APageThatCannotBeDrawnIsNamedOnceAndNothingIsSavedOrReplaced) {
   struct Case {
     const char* what;
     int page;      // the page spoilt
@@ -394,28 +394,31 @@ TEST_F(SavePages, APageThatCannotBeDrawnIsNamedOnceAndTheOtherPagesAreSaved) {
     inPreview([&] {
       for (const char* extension : {"pdf", "png"}) {
         SCOPED_TRACE(extension);
+        const bool pdf = std::string(extension) == "pdf";
         fs::remove_all(out);
         fs::create_directories(out);
+        // What an earlier save left under the same name stays as it was.
+        const std::string earlier = out + (pdf ? "labels.PDF" : "labels_0001.PNG");
+        std::ofstream(earlier, std::ios::binary) << "earlier save";
         services.boxes.clear();
+        services.answers.push_back(platform::BoxAnswer::Yes);  // replace it
         save(out + "labels." + extension);
+        ASSERT_FALSE(services.boxes.empty());
+        EXPECT_EQ(services.boxes.front().buttons, platform::BoxButtons::YesNo);
+        services.boxes.erase(services.boxes.begin());
         ASSERT_EQ(services.boxes.size(), 1u) << "told once";
         EXPECT_THAT(services.boxes[0].text, testing::StartsWith("The pages could not all be saved: "));
         EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(page + " is damaged"));
+        EXPECT_THAT(services.boxes[0].text, testing::EndsWith("No file was saved or replaced."));
         EXPECT_EQ(services.boxes[0].icon, platform::BoxIcon::Stop);
         EXPECT_FALSE(pvi::pdfDocumentOpen());
-        if (std::string(extension) == "pdf") {
-          EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(out + "labels.PDF | "));
-          const std::string pdf = out + "labels.PDF";
-          EXPECT_THAT(barcode_testing::runProgram("pdfinfo", {pdf}).out, testing::HasSubstr("Pages:           2"));
-          EXPECT_EQ(barcode_testing::runProgram("qpdf", {"--check", pdf}).status, 0);
-        } else {
-          const std::string missing = out + "labels_000" + std::to_string(c.page) + ".PNG";
-          EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(missing + " | "));
-          for (int p = 1; p <= 3; ++p) {
-            const std::string file = out + "labels_000" + std::to_string(p) + ".PNG";
-            EXPECT_EQ(fs::exists(file), p != c.page) << file;
-          }
-        }
+        const std::string named = pdf ? out + "labels.PDF" : out + "labels_000" + std::to_string(c.page) + ".PNG";
+        EXPECT_THAT(services.boxes[0].text, testing::HasSubstr(named + " | "));
+        // No page is added, none replaced, no hidden file left.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().string());
+        EXPECT_THAT(left, testing::ElementsAre(earlier));
+        EXPECT_EQ(bytesOf(earlier), "earlier save");
       }
       // And the next save works as the first did.
       services.boxes.clear();

@@ -325,23 +325,42 @@ TEST_F(Windows, MessageBoxesGoThroughTheServicesWithTheirIconsAndButtons) {
   }
 }
 
-TEST_F(Windows, ReleasingTheMainWindowRunsReleaseActionsAndEndsWithCodeZero) {
-  EXPECT_EXIT(
-      {
-        dieQuietly();
-        tki::DEFINEWINDOW({.name = "Main_W", .width = 100, .height = 100,
-                           .release = [] { std::fputs("released Main_W\n", stderr); },
-                           .main = true});
-        tki::ENDWINDOW();
-        tki::DEFINEWINDOW({.name = "Child_A", .width = 100, .height = 100,
-                           .release = [] { std::fputs("released Child_A\n", stderr); },
-                           .child = true});
-        tki::ENDWINDOW();
-        show({"Main_W"});
-        show({"Child_A"});
-        tk::DOMETHOD("main_w", "Release");
-      },
-      ::testing::ExitedWithCode(0), "released Main_W\nreleased Child_A\n");
+// Releasing the main window ends the program through its loops: every
+// release action runs once, the nested loop returns to its caller, and the
+// main window's loop returns once the caller's code is done.
+TEST_F(Windows, ReleasingTheMainWindowRunsReleaseActionsAndLeavesEveryLoop) {
+  std::string order;
+  tki::DEFINEWINDOW({.name = "Main_W", .width = 100, .height = 100,
+                     .release = [&order] { order += "released Main_W\n"; }, .main = true});
+  tki::ENDWINDOW();
+  tki::DEFINEWINDOW({.name = "Child_A", .width = 100, .height = 100,
+                     .release = [&order] { order += "released Child_A\n"; }, .child = true});
+  tki::ENDWINDOW();
+  QTimer::singleShot(0, [&order] {
+    QTimer::singleShot(0, [] { tk::DOMETHOD("main_w", "Release"); });
+    tki::ACTIVATEWINDOW({"Child_A"});
+    order += "nested loop returned\n";
+  });
+  tki::ACTIVATEWINDOW({"Main_W"});
+  order += "main loop returned\n";
+  EXPECT_EQ(order, "released Main_W\nreleased Child_A\nnested loop returned\nmain loop returned\n");
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Main_W"));
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Child_A"));
+  // No loop starts once the program ends: a window activated now goes at
+  // once. Should a loop start, the timer ends it, late, and says so.
+  tki::DEFINEWINDOW({.name = "Late", .width = 100, .height = 100, .main = true});
+  tki::ENDWINDOW();
+  bool loopRan = false;
+  QTimer watch;
+  watch.setSingleShot(true);
+  QObject::connect(&watch, &QTimer::timeout, [&loopRan] {
+    loopRan = true;
+    tk::DOMETHOD("Late", "Release");
+  });
+  watch.start(1000);
+  tki::ACTIVATEWINDOW({"Late"});
+  EXPECT_FALSE(loopRan);
+  EXPECT_FALSE(tk::ISWINDOWDEFINED("Late"));
 }
 
 // ---- misuse -------------------------------------------------------------------

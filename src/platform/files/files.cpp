@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -192,8 +193,25 @@ Result PendingFile::write(const void* data, std::size_t size) {
   return failed_;
 }
 
+namespace {
+
+// The permissions of the file that path names, when it is a file.
+std::optional<mode_t> filePermissions(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return status.st_mode & 07777;
+}
+
+}  // namespace
+
 Result PendingFile::commit(Existing existing) {
   if (hidden_.empty()) return Result::failure(EBADF);
+  // A file replaced is replaced with its permissions.
+  if (existing == Existing::Replace && failed_.ok()) {
+    if (const std::optional<mode_t> kept = filePermissions(path_); kept && ::fchmod(file_.descriptor(), *kept) != 0) {
+      failed_ = lastError();
+    }
+  }
   const Result closed = file_.close();
   if (failed_.ok()) failed_ = closed;
   if (failed_.ok()) {
@@ -239,6 +257,70 @@ Result copyFile(const std::string& source, const std::string& target, Existing e
       return written;
   }
   return pending.commit(existing);
+}
+
+Result renameAll(const std::vector<std::pair<std::string, std::string>>& files, std::string* failed) {
+  const auto blame = [failed](const std::string& name) {
+    if (failed) *failed = name;
+  };
+  const auto removeHidden = [&files] {
+    for (const auto& [hidden, target] : files) ::unlink(hidden.c_str());
+  };
+  for (const auto& [hidden, target] : files) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      removeHidden();
+      blame(target);
+      return Result::failure(S_ISDIR(status.st_mode) ? EISDIR : EEXIST);
+    }
+    if (const std::optional<mode_t> kept = filePermissions(target); kept && ::chmod(hidden.c_str(), *kept) != 0) {
+      const Result refused = lastError();
+      removeHidden();
+      blame(target);
+      return refused;
+    }
+  }
+  // A file that is replaced stays reachable under a second name until
+  // every rename has succeeded.
+  struct Done {
+    std::string target, earlier;  // earlier: "" when there was no file
+  };
+  std::vector<Done> done;
+  const auto undo = [&done] {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      if (it->earlier.empty()) {
+        ::unlink(it->target.c_str());
+      } else {
+        ::rename(it->earlier.c_str(), it->target.c_str());
+      }
+    }
+  };
+  for (const auto& [hidden, target] : files) {
+    std::string earlier;
+    if (filePermissions(target)) {
+      earlier = hiddenNameBeside(target);
+      if (::link(target.c_str(), earlier.c_str()) != 0) {
+        const Result refused = lastError();
+        undo();
+        removeHidden();
+        blame(target);
+        return refused;
+      }
+    }
+    if (::rename(hidden.c_str(), target.c_str()) != 0) {
+      const Result refused = lastError();
+      if (!earlier.empty()) ::unlink(earlier.c_str());
+      undo();
+      removeHidden();
+      blame(target);
+      return refused;
+    }
+    done.push_back({target, std::move(earlier)});
+  }
+  for (const Done& d : done) {
+    if (!d.earlier.empty()) ::unlink(d.earlier.c_str());
+  }
+  return {};
 }
 
 Result removeFile(const std::string& path) {

@@ -30,6 +30,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::files {
 
@@ -105,7 +107,9 @@ enum class Existing {
 // A file written under a hidden name beside its final one (the same folder,
 // so the rename cannot cross file systems), which commit() gives the final
 // name. Dropped without a commit, or when the commit fails, it removes what
-// it wrote. The new file has the permissions the umask gives a new file.
+// it wrote. A new file has the permissions the umask gives a new file; a
+// file that replaces another keeps the permissions of the one it replaces
+// (a private file stays private).
 class PendingFile {
  public:
   // Starts the file that will be called path.
@@ -147,6 +151,15 @@ inline Result replaceFile(const std::string& path, std::string_view bytes) {
 // Copies source to target through a PendingFile: target appears complete
 // or not at all. A source that cannot be opened or read gives its error.
 Result copyFile(const std::string& source, const std::string& target, Existing existing = Existing::Replace);
+
+// Gives each finished file (a hidden name) its final name, all or none: a
+// final name that is a folder or anything but a file is refused (EISDIR or
+// EEXIST) before any name changes, a file replaced keeps its permissions,
+// and when a rename fails the files renamed before it are put back as they
+// were. The hidden files are removed whenever the result is a failure.
+// Pairs: hidden name, final name; failed, when given, learns the final
+// name that failed.
+Result renameAll(const std::vector<std::pair<std::string, std::string>>& files, std::string* failed = nullptr);
 
 // Removes a file; ENOENT when there was none.
 Result removeFile(const std::string& path);

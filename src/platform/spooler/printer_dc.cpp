@@ -219,7 +219,7 @@ int PrinterDC::startDoc(const std::string& docName) {
   if (!document->job || !openWriter(*document, docName)) return 0;
   document_ = std::move(document);
   place(correction_);
-  return document_->job->id();
+  return document_->job->number();
 }
 
 int PrinterDC::startDocToFile(const std::string& docName, const std::string& outputFile) {

@@ -7,8 +7,9 @@
 //
 // The document is a private temporary file (owner-only, created exclusively)
 // that lives from StartDocW until the document is sent or abandoned. The
-// printer's job is created at StartDocW; deleting the context while a
-// document is open cancels that job and prints nothing. A document printed
+// printer is reached at StartDocW, and its job is created at EndDoc with the
+// finished document: a document abandoned, or the context deleted while
+// one is open, makes no job and prints nothing. A document printed
 // to a file instead goes to no job and replaces that file at EndDoc.
 //
 // The PDF keeps what is drawn as what it is: text as text in its font,
@@ -32,8 +33,8 @@ class PrinterDC final : public gdi::internal::PainterDC {
   PrinterDC(PrinterTarget target, const DevMode& settings, const gdi::DeviceCaps& caps);
   ~PrinterDC() override;
 
-  // The job id (> 0), or 0 when a document is already open, the temporary
-  // file cannot be made or the spooler refuses the job.
+  // The document's number (> 0), or 0 when a document is already open, the
+  // temporary file cannot be made or the printer cannot be reached.
   int startDoc(const std::string& docName);
   // The document printed to outputFile (a file name of the disk); 1, or 0
   // when a document is already open.

@@ -1,8 +1,10 @@
 #pragma once
-// One job on a printer, in two steps: the job is created on the printer at
-// once (so that its id is known while the document is still being drawn),
-// and the finished document is sent on it later. A job whose document never
-// goes is cancelled when it is dropped, so nothing of it is printed.
+// One job on a printer, in two steps: the printer is looked up and asked
+// for what it offers when the document starts (so that a printer that
+// cannot be used is known before anything is drawn), and the job is created
+// only with its finished document, which goes on it at once. A document
+// that is abandoned, stopped or empty so never makes a job: nothing reaches
+// the printer's queue. A job whose document could not be sent is cancelled.
 //
 // Every request runs on a connection of its own with connection and I/O
 // timeouts: a spooler that went away makes the calls fail within seconds.
@@ -11,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/spooler/devmode.h"
 
@@ -40,18 +44,23 @@ void setDocumentError(std::string reason);
 
 class SpoolJob {
  public:
-  // Creates the job titled title for the target, with the settings' job
-  // options; nothing when refused.
+  // The job titled title for the target, with the settings' job options,
+  // ready to be created; nothing when the printer cannot be reached.
   static std::unique_ptr<SpoolJob> create(const PrinterTarget& target, const DevMode& settings,
                                           const std::string& title);
   ~SpoolJob();
   SpoolJob(const SpoolJob&) = delete;
   SpoolJob& operator=(const SpoolJob&) = delete;
 
+  // The document's number in this process (> 0), known from the start.
+  int number() const { return number_; }
+  // The job's id once its document has been sent (the number for the
+  // built-in printer); 0 before.
   int id() const { return id_; }
 
-  // Sends the PDF document at pdfPath as the job's one document; false when
-  // the spooler refused it (the job is then cancelled). Once only.
+  // Creates the job and sends the PDF document at pdfPath as its one
+  // document; false when the spooler refused either (a job created is then
+  // cancelled). Once only.
   bool send(const std::string& pdfPath);
 
   // Drops the job: nothing of it is printed.
@@ -62,7 +71,9 @@ class SpoolJob {
 
   bool builtin_ = false;
   bool finished_ = false;
+  int number_ = 0;
   int id_ = 0;
+  std::vector<std::pair<std::string, std::string>> options_;  // the job's IPP options
   std::string title_;  // UTF-8
   cups_dest_t* dest_ = nullptr;
   cups_dinfo_t* info_ = nullptr;

@@ -518,9 +518,9 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
   std::unique_ptr<SpoolJob> job(new (std::nothrow) SpoolJob);
   if (!job) return {};
   job->title_ = text::toQString(title).toUtf8().toStdString();
+  job->number_ = nextBuiltinJob();
   if (target.builtin) {
     job->builtin_ = true;
-    job->id_ = nextBuiltinJob();
     return job;
   }
   if (!target.dest || cupsCopyDest(target.dest.get(), 0, &job->dest_) != 1) {
@@ -538,20 +538,12 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
     return {};
   }
 
-  Options options;
-  if (auto media = mediaForPaper(settings.dmPaperSize)) options.add(CUPS_MEDIA, *media);
-  if (settings.dmCopies > 1) options.add(CUPS_COPIES, std::to_string(settings.dmCopies));
-  if (settings.dmCopies > 1) options.add("multiple-document-handling", collateHandling(settings.dmCollate));
+  if (auto media = mediaForPaper(settings.dmPaperSize)) job->options_.emplace_back(CUPS_MEDIA, *media);
+  if (settings.dmCopies > 1) job->options_.emplace_back(CUPS_COPIES, std::to_string(settings.dmCopies));
+  if (settings.dmCopies > 1)
+    job->options_.emplace_back("multiple-document-handling", collateHandling(settings.dmCollate));
   if (auto sides = sidesForDuplex(settings.dmDuplex); sides && (settings.dmFields & DM_DUPLEX))
-    options.add(CUPS_SIDES, *sides);
-
-  int id = 0;
-  if (cupsCreateDestJob(http.get(), job->dest_, job->info_, &id, job->title_.c_str(), options.count,
-                        options.list) != IPP_STATUS_OK || id <= 0) {
-    setDocumentError(cupsError());
-    return {};
-  }
-  job->id_ = id;
+    job->options_.emplace_back(CUPS_SIDES, *sides);
   return job;
 }
 
@@ -572,6 +564,7 @@ bool SpoolJob::send(const std::string& pdfPath) {
   if (finished_) return false;
   if (builtin_) {
     finished_ = true;
+    id_ = number_;
     if (printToFolder(pdfPath)) return true;
     setDocumentError("the document could not be written into " + builtinPrinterFolder());
     return false;
@@ -581,9 +574,21 @@ bool SpoolJob::send(const std::string& pdfPath) {
   HttpPtr http = connect(dest_, &resource);
   if (!in || !http) {
     setDocumentError(in ? cupsError() : "the document could not be read back");
-    cancel();
+    finished_ = true;
     return false;
   }
+  // The job is made only now, with its whole document at hand.
+  Options options;
+  for (const auto& [name, value] : options_) options.add(name.c_str(), value);
+  int id = 0;
+  if (cupsCreateDestJob(http.get(), dest_, info_, &id, title_.c_str(), options.count, options.list) !=
+          IPP_STATUS_OK ||
+      id <= 0) {
+    setDocumentError(cupsError());
+    finished_ = true;
+    return false;
+  }
+  id_ = id;
   if (cupsStartDestDocument(http.get(), dest_, info_, id_, title_.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
       HTTP_STATUS_CONTINUE) {
     setDocumentError(cupsError());

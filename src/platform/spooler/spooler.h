@@ -112,8 +112,9 @@ int submitDocument(const std::string& printerName, const DevMode& settings,
 
 // CreateDCW: 0 when the printer cannot be opened or its capabilities learned.
 gdi::Handle CreateDCW(const std::string& printerName, const DevMode& settings);
-// StartDocW: starts a document named docName (the job's title); the job id
-// (> 0) when the spooler accepted it, 0 or less when it refused.
+// StartDocW: starts a document named docName (the job's title) once the
+// printer answers; the document's number (> 0), 0 or less when it cannot
+// be reached. The job itself is created by EndDoc, with the whole document.
 int StartDocW(gdi::Handle dc, const std::string& docName);
 // StartDocW with an output file (DOCINFO's lpszOutput): the same document,
 // printed to that file instead of the printer. EndDoc replaces the file
@@ -122,10 +123,11 @@ int StartDocW(gdi::Handle dc, const std::string& docName);
 int StartDocW(gdi::Handle dc, const std::string& docName, const std::string& outputFile);
 int StartPage(gdi::Handle dc);  // > 0 on success
 int EndPage(gdi::Handle dc);    // > 0 on success
-// EndDoc: the document goes to the printer (or its output file); > 0 on success.
+// EndDoc: the document goes to the printer as a new job (or to its output
+// file); > 0 on success. A document without pages makes no job.
 int EndDoc(gdi::Handle dc);
-// AbortDoc: the document is dropped: its job is cancelled before anything
-// is printed, an output file is left as it was; > 0 when one was open.
+// AbortDoc: the document is dropped: no job is made, an output file is
+// left as it was; > 0 when one was open.
 int AbortDoc(gdi::Handle dc);
 
 // Where a printer really puts what it is sent, per axis of the sheet:

@@ -102,22 +102,23 @@ std::vector<fs::path> filesIn(const std::string& folder) {
   return files;
 }
 
-// What the scheduler says of a job: its title and state; state 0 when it
-// does not know the job.
+// What the scheduler says of a job: its id, title and state.
 struct JobReport {
+  int id = 0;
   std::string title;
   int state = 0;
 };
 
-JobReport cupsJob(const std::string& queue, int id) {
+// Every job the queue has had, finished, cancelled or not.
+std::vector<JobReport> cupsJobs(const std::string& queue) {
   cups_job_t* jobs = nullptr;
   const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
-  JobReport report;
+  std::vector<JobReport> reports;
   for (int i = 0; i < count; ++i) {
-    if (jobs[i].id == id) report = {jobs[i].title ? jobs[i].title : "", static_cast<int>(jobs[i].state)};
+    reports.push_back({jobs[i].id, jobs[i].title ? jobs[i].title : "", static_cast<int>(jobs[i].state)});
   }
   cupsFreeJobs(count, jobs);
-  return report;
+  return reports;
 }
 
 // Text in a font of about twelve points at the context's resolution.
@@ -241,13 +242,15 @@ TEST_F(PrinterDc, ADirectPrintReachesTheQueueAsOneJobPageByPage) {
     EXPECT_TRUE(gdi::DeleteDC(dc));
 
     ASSERT_TRUE(cupsd.waitForJobs());
-    JobReport report = cupsJob(q.name, job);
-    EXPECT_EQ(report.state, IPP_JSTATE_COMPLETED);
-    EXPECT_EQ(report.title, "Etiquetas de a\xC3\xB1o");
+    // The document made one job on the queue, once it was whole.
+    const std::vector<JobReport> jobs = cupsJobs(q.name);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
+    EXPECT_EQ(jobs[0].title, "Etiquetas de a\xC3\xB1o");
     auto files = cupsd.printedFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string printed = files[0];
-    EXPECT_EQ(fs::path(printed).filename(), std::string(q.name) + "-" + std::to_string(job) + ".pdf");
+    EXPECT_EQ(fs::path(printed).filename(), std::string(q.name) + "-" + std::to_string(jobs[0].id) + ".pdf");
     std::ifstream titleFile(printed.substr(0, printed.size() - 4) + ".title");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(titleFile), {}), "Etiquetas de a\xC3\xB1o");
 
@@ -540,8 +543,9 @@ TEST_F(PrinterDc, AnAbandonedDocumentLeavesNoFileAndPrintsNothing) {
     EXPECT_EQ(filesIn(tmp).size(), 1u);
     EXPECT_TRUE(gdi::DeleteDC(dc));
     EXPECT_TRUE(filesIn(tmp).empty());
+    // The job is made only with a finished document: the queue never saw one.
     ASSERT_TRUE(cupsd.waitForJobs());
-    EXPECT_EQ(cupsJob("A4Margins600", job).state, IPP_JSTATE_CANCELED);
+    EXPECT_TRUE(cupsJobs("A4Margins600").empty());
   }
   EXPECT_TRUE(cupsd.printedFiles().empty());
 }
