@@ -11,7 +11,7 @@
 #include "graphics/graphics.h"
 #include "platform/system/end_signals.h"
 #include "platform/system/qt_platform.h"
-#include "platform/text/cp1252.h"
+#include "platform/system/services.h"
 #include "print/calibration.h"
 #include "toolkit/registry.h"
 #include "toolkit/toolkit.h"
@@ -35,12 +35,16 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& list) {
   errors::ERRORINSTALL(toolkit::INIT);
   // On the desktop, a kept printer correction that cannot be applied is
   // told in a box; the page is printed uncorrected.
-  print::setCorrectionWarning([](const std::string& printer, const std::string& why) {
-    toolkit::MSGINFO(platform::text::fromQString(
-                         QStringLiteral("La corrección guardada de la impresora %1 no se aplica: %2\n\n"
-                                        "La hoja se imprime sin corrección.")
-                             .arg(QString::fromStdString(printer), QString::fromStdString(why))),
-                     "Aviso");
+  print::setCorrectionWarning([](const std::string& printer, const print::QueueCorrection& found) {
+    // In Unicode: the printer's name is CUPS's, in any script.
+    platform::services().messageBox(
+        {.text = QStringLiteral("La corrección guardada de la impresora %1 no se aplica: %2\n\n"
+                                "La hoja se imprime sin corrección.")
+                     .arg(QString::fromStdString(printer), QString::fromStdString(found.problem_spanish))
+                     .toStdString(),
+         .title = "Aviso",
+         .icon = platform::BoxIcon::Information,
+         .utf8 = true});
   });
   MAIN(list);
   print::setCorrectionWarning({});

@@ -97,9 +97,9 @@ std::string systemText(const platform::files::Result& result) {
 }
 
 CorrectionWarning& correctionWarning() {
-  static CorrectionWarning warning = [](const std::string& printer, const std::string& why) {
+  static CorrectionWarning warning = [](const std::string& printer, const QueueCorrection& found) {
     std::fprintf(stderr, "labelsheet: warning: the correction of the printer %s is not applied: %s\n",
-                 printer.c_str(), why.c_str());
+                 printer.c_str(), found.problem.c_str());
     std::fprintf(stderr, "labelsheet: warning: printing on %s uncorrected\n", printer.c_str());
   };
   return warning;
@@ -456,7 +456,7 @@ void applyKeptCorrection(platform::gdi::Handle dc) {
   const std::string queue = sp::PrinterNameOf(dc);
   if (queue.empty()) return;
   const QueueCorrection found = correctionOf(readKeptCorrections(), queue);
-  if (!found.problem.empty()) correctionWarning()(queue, found.problem);
+  if (!found.problem.empty()) correctionWarning()(queue, found);
   sp::SetPlacementCorrection(dc, found.correction.value_or(PlacementCorrection{}));
 }
 

@@ -124,7 +124,9 @@ std::string keepCorrection(const std::string& queue, const std::optional<Placeme
 // ---- applying them -----------------------------------------------------------
 // Where the warning goes that a printer's correction cannot be applied
 // (printing goes on uncorrected). By default a line on standard error.
-using CorrectionWarning = std::function<void(const std::string& printer, const std::string& why)>;
+// The warning has why in English and in Spanish (found.problem,
+// found.problem_spanish).
+using CorrectionWarning = std::function<void(const std::string& printer, const QueueCorrection& found)>;
 void setCorrectionWarning(CorrectionWarning warning);
 
 // Sets the kept correction of the printer context's queue on it for the
