@@ -503,6 +503,22 @@ TEST_F(Command, PrintLandsOneJobOfOnePageOnThePrinterNamedOrTheDefault) {
   EXPECT_EQ(read.barcodes, 14);
 }
 
+// A queue that makes two copies unless told otherwise still gives one sheet
+// a print: the document holds the copies asked for, and the job says 1.
+TEST_F(Command, PrintGivesOneSheetOnAQueueWhoseDefaultIsTwoCopies) {
+  ASSERT_TRUE(cupsd.addQueue("TwoCopies", LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
+                             {"media-default=iso_a4_210x297mm", "copies-default=2"}));
+  const std::size_t before = cupsd.printedFiles().size();
+  const Outcome r = run(sheetOf({"--print", "TwoCopies"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(cupsd.waitForJobs());
+  const std::vector<std::string> printed = cupsd.printedFiles();
+  ASSERT_EQ(printed.size(), before + 1) << "one job";
+  EXPECT_THAT(barcode_testing::runProgram("pdfinfo", {printed.back()}).out, HasSubstr("Pages:           1"));
+  std::ifstream copies(fs::path(printed.back()).replace_extension(".copies"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copies), {}), "1");
+}
+
 // A nightly job started in a folder it may not write to (or should not
 // litter, such as the home folder) still makes its sheet: the barcode
 // picture is the command's own business.

@@ -116,6 +116,7 @@ PrivateCupsd::PrivateCupsd() {
             "if [ $# -eq 0 ]; then echo 'direct labelsheet-test \"Unknown\" \"labelsheet test output\"'; exit 0; fi\n"
             "out=\"" + (root / "output").string() + "/${PRINTER}-$1\"\n"
             "printf '%s' \"$3\" > \"$out.title\"\n"
+            "printf '%s' \"$4\" > \"$out.copies\"\n"
             "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.pdf\"; else cat > \"$out.pdf\"; fi\n",
             fs::perms::owner_all);
 

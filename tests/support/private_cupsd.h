@@ -41,7 +41,8 @@ class PrivateCupsd {
   int pid() const { return pid_; }
 
   // Adds an enabled queue. ppd: a PPD file, or "" for a driverless raw
-  // queue. Each job it prints is written as <root>/output/<queue>-<job>.pdf.
+  // queue. Each job it prints is written as <root>/output/<queue>-<job>.pdf,
+  // with its title in .title and the copies the backend is to make in .copies.
   // options: extra lpadmin -o options, e.g. "media-default=iso_a4_210x297mm".
   bool addQueue(const std::string& name, const std::string& ppd,
                 const std::vector<std::string>& options = {});

@@ -539,9 +539,9 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
   }
 
   if (auto media = mediaForPaper(settings.dmPaperSize)) job->options_.emplace_back(CUPS_MEDIA, *media);
-  if (settings.dmCopies > 1) job->options_.emplace_back(CUPS_COPIES, std::to_string(settings.dmCopies));
-  if (settings.dmCopies > 1)
-    job->options_.emplace_back("multiple-document-handling", collateHandling(settings.dmCollate));
+  // The document holds every copy asked for, in its order; a queue's own
+  // default copies would multiply the sheets.
+  job->options_.emplace_back(CUPS_COPIES, "1");
   if (auto sides = sidesForDuplex(settings.dmDuplex); sides && (settings.dmFields & DM_DUPLEX))
     job->options_.emplace_back(CUPS_SIDES, *sides);
   return job;
