@@ -10,6 +10,9 @@ inline constexpr const char* kBarcodeImageFile = "BarCode.png";
 
 // The stop box of a picture that could not be written: this text, the
 // picture's full path and the system's reason, one per line.
+// The stop box of a barcode picture that was written but cannot be drawn:
+// this text and the picture's file.
+inline constexpr const char* kBarcodeImageNotDrawn = "Barcode Image Drawing Failed!";
 inline constexpr const char* kBarcodeImageNotWritten =
     "No se pudo escribir la imagen del c\xF3" "digo de barras:";
 

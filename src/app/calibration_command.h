@@ -15,21 +15,18 @@
 namespace app {
 
 struct CalibrationCommand {
-  enum class Action { PrintSheet, Keep, Show, Forget, Window, Wrong };
-  Action action = Action::Wrong;
+  enum class Action { PrintSheet, Keep, Show, Forget, Window };
+  Action action = Action::Show;
   std::optional<std::string> printer{};  // UTF-8; none: the default printer (or, to show, every one)
   std::string measured{};                // --measured's text
-  std::string problem{};                 // why the arguments are wrong
 };
 
-// Whether the arguments ask for calibration (they hold one of its options).
-bool isCalibrationCommand(const std::vector<std::string>& arguments);
-CalibrationCommand parseCalibrationCommand(const std::vector<std::string>& arguments);
+// Runs the calibration command, in a program started for it
+// (app::runProgram); the process's exit code.
+int runCalibrationCommand(const CalibrationCommand& command);
 
-// Runs the calibration command; the process's exit code.
-int runCalibrationCommand(const std::vector<std::string>& arguments, int argc, char** argv);
-
-// The window "Calibrar impresora" (runs until it is closed); its exit code.
-int runCalibrationWindow(int argc, char** argv);
+// The window "Calibrar impresora", in a program started for a display
+// (runs until it is closed); its exit code.
+int runCalibrationWindow();
 
 }  // namespace app

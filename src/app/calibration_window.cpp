@@ -286,19 +286,7 @@ void CalibrationWindow::forget() {
   showKept();
 }
 
-int runCalibrationWindow(int argc, char** argv) {
-  if (auto chosen = platform::chosenQtPlatform(platform::currentDisplayEnvironment())) {
-    qputenv("QT_QPA_PLATFORM", chosen->c_str());
-  }
-  int qtArgc = argc > 0 ? 1 : 0;
-  QApplication qt(qtArgc, argv);
-  QApplication::setApplicationName(QStringLiteral("labelsheet"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("labelsheet"));
-  // The boxes' buttons in the window's language, as the main window has them.
-  platform::useQtTranslations("ES");
-  endOnSignals();
-  graphics::setReleaseAllWindows(toolkit::internal::releaseAll);
-  errors::ERRORINSTALL(toolkit::INIT);
+int runCalibrationWindow() {
   CalibrationWindow window;
   window.show();
   window.activateWindow();

@@ -23,25 +23,18 @@ enum ExitCode : int {
 
 // What the arguments ask for. Texts are as given (UTF-8).
 struct CommandLine {
-  enum class Action { Help, Version, Pdf, Picture, Print, Wrong };
-  Action action = Action::Wrong;
+  enum class Action { Pdf, Picture, Print };
+  Action action = Action::Pdf;
   std::string description{};
   std::string code{};
   std::string list{};                    // --csv's file; "" one sheet of description and code
   int first_place = 1;                   // --first
   std::string file{};                    // --pdf and --png
   std::optional<std::string> printer{};  // --print's; none: the default printer
-  std::string problem{};                 // why the arguments are wrong
 };
 
-// The arguments after the program's name.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
-
-// The text of --help and of --version.
-std::string usageText();
-std::string versionText();
-
-// Runs the command that argv asks for; the process's exit code.
-int runCommandLine(int argc, char** argv);
+// Makes the sheet the command asks for, in a program started for the
+// command (app::runProgram); the process's exit code.
+int runSheetCommand(const CommandLine& command);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/label_sheet_job.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/barcode_image_job.h"
 #include "errors/errors.h"
 #include "platform/spooler/devmode.h"
+#include "platform/spooler/spooler.h"
 #include "platform/text/cp1252.h"
 #include "preview/preview.h"
 #include "print/job.h"
@@ -51,11 +53,16 @@ void description(double row, double col, const std::string& text) {
                                        .use_font_size = true, .alignment = "", .angle = {}});
 }
 
-void barcodeImage(double row, double col, const std::string& picture) {
-  print::internal::TK_PRINTER_H_IMAGE({.dc = currentDc(), .file = picture, .row = row,
-                                       .col = col, .height = kImageHeight, .width = kImageWidth,
-                                       .stretch = true, .transparent = false,
-                                       .transparent_color = {}});
+// A picture the job has just written that cannot be drawn would leave a
+// label without its barcode: the user is told, and the job stops.
+bool barcodeImage(double row, double col, const std::string& picture) {
+  if (print::internal::TK_PRINTER_H_IMAGE({.dc = currentDc(), .file = picture, .row = row, .col = col,
+                                           .height = kImageHeight, .width = kImageWidth, .stretch = true,
+                                           .transparent = false, .transparent_color = {}})) {
+    return true;
+  }
+  toolkit::MSGSTOP(std::string(kBarcodeImageNotDrawn) + "\r\n" + picture);
+  return false;
 }
 
 // What one place of a sheet holds: its description and its barcode picture.
@@ -68,14 +75,16 @@ struct PlaceContent {
 using SheetPlaces = std::function<std::optional<PlaceContent>(int place)>;
 
 // One page: the frame, then row by row the left and right texts, the left
-// and right pictures and the row's bottom line.
-void drawSheet(const SheetPlaces& places) {
+// and right pictures and the row's bottom line. False when a picture was
+// not drawn.
+bool drawSheet(const SheetPlaces& places) {
   double NFILA = kGridTop;
   line(NFILA, kGridLeft, NFILA, kGridRight);
   line(NFILA, kGridMiddle, kGridBottom, kGridMiddle);
   line(NFILA, kGridLeft, kGridBottom, kGridLeft);
   line(NFILA, kGridRight, kGridBottom, kGridRight);
 
+  bool drawn = true;
   NFILA = 25;
   for (int row = 1; row <= kRows; ++row) {
     const std::optional<PlaceContent> left = places(2 * (row - 1));
@@ -83,33 +92,80 @@ void drawSheet(const SheetPlaces& places) {
     const std::optional<PlaceContent> right = places(2 * (row - 1) + 1);
     if (right) description(NFILA, kRightLabel, right->description);
     NFILA += 5;
-    if (left) barcodeImage(NFILA, kLeftLabel, left->picture);
-    if (right) barcodeImage(NFILA, kRightLabel, right->picture);
+    if (left && drawn) drawn = barcodeImage(NFILA, kLeftLabel, left->picture);
+    if (right && drawn) drawn = barcodeImage(NFILA, kRightLabel, right->picture);
     NFILA += 25;
     line(NFILA, kGridLeft, NFILA, kGridRight);
     NFILA += 5;
   }
+  return drawn;
 }
 
-// The job around the pages: the printer opened with A4 paper in portrait
-// and every other setting as it has it, the document started.
-void startJob(const std::optional<std::string>& printer, const std::optional<std::string>& saveAsFile,
-              const std::optional<std::string>& printToFile) {
-  print::SELECTPRINTER({.name = printer ? *printer : print::GETDEFAULTPRINTER(),
-                        .settings = {.orientation = platform::spooler::DMORIENT_PORTRAIT,
-                                     .paper_size = platform::spooler::DMPAPER_A4,
-                                     .paper_length = print::kUnchanged,
-                                     .paper_width = print::kUnchanged,
-                                     .copies = print::kUnchanged,
-                                     .default_source = print::kUnchanged,
-                                     .quality = print::kUnchanged,
-                                     .color = print::kUnchanged,
-                                     .duplex = print::kUnchanged,
-                                     .collate = print::kUnchanged},
-                        .preview = !printToFile,
-                        .save_as_file = saveAsFile,
-                        .print_to_file = printToFile});
-  print::STARTPRINTDOC();
+using Result = JobOutcome::Result;
+
+// The sheets of a job, page by page, to where the options send them: the
+// printer opened with A4 paper in portrait and every other setting as it
+// has it. placesOf gives a page's places once its page has begun (its
+// pictures may be made then); none: the page could not be made (told).
+using PagePlaces = std::function<std::optional<SheetPlaces>(std::size_t page)>;
+
+JobOutcome printSheets(std::size_t pages, const PagePlaces& placesOf, const ImprimeOptions& options) {
+  const bool straight = options.print_to_file || options.print_straight;
+  if (!print::SELECTPRINTER({.name = options.printer ? *options.printer : print::GETDEFAULTPRINTER(),
+                             .settings = {.orientation = platform::spooler::DMORIENT_PORTRAIT,
+                                          .paper_size = platform::spooler::DMPAPER_A4,
+                                          .paper_length = print::kUnchanged,
+                                          .paper_width = print::kUnchanged,
+                                          .copies = print::kUnchanged,
+                                          .default_source = print::kUnchanged,
+                                          .quality = print::kUnchanged,
+                                          .color = print::kUnchanged,
+                                          .duplex = print::kUnchanged,
+                                          .collate = print::kUnchanged},
+                             .preview = !straight,
+                             .save_as_file = options.save_as_file,
+                             .print_to_file = options.print_to_file})) {
+    return {.result = Result::PrinterFailed};
+  }
+  if (!print::STARTPRINTDOC()) return {.result = straight ? Result::DocumentFailed : Result::PageFailed};
+  // What the job began is undone: no document reaches the printer or the
+  // file, and no page file stays.
+  const auto abandoned = [](Result result) {
+    print::ABORTPRINTDOC();
+    preview::internal::TK_PRINTER_CLEANPREVIEW();
+    return JobOutcome{.result = result};
+  };
+  // Pages printed straight are counted here; the preview counts those it
+  // saves and prints.
+  std::optional<preview::PageProgress> progress;
+  if (straight) progress.emplace(preview::kPrintingTitle, static_cast<int>(pages));
+  for (std::size_t page = 0; page < pages; ++page) {
+    if (progress && !progress->next(static_cast<int>(page + 1))) return abandoned(Result::Stopped);
+    if (platform::EndSignals::received() != 0) return abandoned(Result::Stopped);
+    const std::optional<SheetPlaces> places = placesOf(page);
+    if (!places) return abandoned(Result::PictureFailed);
+    if (!print::STARTPRINTPAGE()) return abandoned(Result::PageFailed);
+    const bool drawn = drawSheet(*places);
+    if (!print::ENDPRINTPAGE() || !drawn) return abandoned(Result::PageFailed);
+  }
+  if (options.save_as_file) {
+    // Saved as the preview saves, without showing it: nobody is there to look.
+    const preview::internal::SaveOutcome saved = preview::internal::TK_PRINTER_SAVEPAGES(true);
+    preview::internal::TK_PRINTER_CLEANPREVIEW();
+    switch (saved.result) {
+      case preview::internal::SaveOutcome::Result::Saved: return {.result = Result::Done, .files = saved.files};
+      case preview::internal::SaveOutcome::Result::Stopped: return {.result = Result::Stopped};
+      case preview::internal::SaveOutcome::Result::Failed: return {.result = Result::SaveFailed};
+    }
+  }
+  if (!print::ENDPRINTDOC()) return {.result = Result::DocumentFailed};
+  if (platform::EndSignals::received() != 0) return {.result = Result::Stopped};
+  JobOutcome done{.result = Result::Done};
+  if (options.print_to_file) done.files.push_back(*options.print_to_file);
+  if (const std::string written = platform::spooler::BuiltinFileOf(currentDc()); !written.empty()) {
+    done.builtin_file = written;
+  }
+  return done;
 }
 
 }  // namespace
@@ -121,73 +177,61 @@ void drawSheetFrame(print::Handle dc) {
   line(kGridBottom, kGridLeft, kGridBottom, kGridRight, dc);
 }
 
-void IMPRIME(const ImprimeOptions& options) {
+JobOutcome IMPRIME(const ImprimeOptions& options) {
   TK_PROCEDURE("IMPRIME");
   preview::installPreview();
   // Without its picture the sheet would print labels without barcodes.
   const std::string pictureFolder = options.picture_folder.value_or("");
-  if (!CREATEBARCODEPNG(pictureFolder)) return;
+  if (!CREATEBARCODEPNG(pictureFolder)) return {.result = Result::PictureFailed};
   const std::string picture = pictureFolder + kBarcodeImageFile;
 
   TK_LINE();
-  startJob(options.printer, options.save_as_file, options.print_to_file);
-  print::STARTPRINTPAGE();
-  // The description is read for every label, as typed at that moment.
-  drawSheet([&](int) {
-    return PlaceContent{platform::text::trim(toolkit::GETPROPERTY("Win_1", "DESC", "Value").text()), picture};
-  });
-  TK_LINE();
-  print::ENDPRINTPAGE();
-  print::ENDPRINTDOC();
+  return printSheets(1, [&](std::size_t) -> std::optional<SheetPlaces> {
+    // The description is read for every label, as typed at that moment.
+    return [&](int) {
+      return PlaceContent{platform::text::trim(toolkit::GETPROPERTY("Win_1", "DESC", "Value").text()), picture};
+    };
+  }, options);
 }
 
-bool PRINTLIST(const std::vector<labels::ListLabel>& labels, const ListOptions& options) {
+JobOutcome PRINTLIST(const std::vector<labels::ListLabel>& labels, const ListOptions& options) {
   TK_PROCEDURE("PRINTLIST");
   preview::installPreview();
-  // One picture for each code, however many labels carry it.
+  const std::string folder = options.job.picture_folder.value_or("");
+  const std::size_t skipped = static_cast<std::size_t>(options.first_place - 1);
+  const std::size_t pages = (labels.size() + skipped + kLabelsPerSheet - 1) / kLabelsPerSheet;
+  const auto labelAt = [&](std::size_t page, int place) -> const labels::ListLabel* {
+    const std::size_t index = page * kLabelsPerSheet + static_cast<std::size_t>(place);
+    if (index < skipped || index - skipped >= labels.size()) return nullptr;
+    return &labels[index - skipped];
+  };
+  // A code's picture is made for the first page that carries it and kept
+  // while the next pages carry it too (copies of a row, one label on many
+  // sheets): the folder holds a page's pictures, however long the list.
   std::map<std::string, std::string> pictures;
-  for (const labels::ListLabel& label : labels) {
-    // A program asked to end makes no more (its folder goes with the job).
-    if (platform::EndSignals::received() != 0) return false;
-    if (pictures.contains(label.code)) continue;
-    const std::string file = options.picture_folder + "code_" + std::to_string(pictures.size() + 1) + ".png";
-    if (!makeBarcodePicture(label.code, file)) return false;
-    pictures.emplace(label.code, file);
-  }
-
+  int made = 0;
   TK_LINE();
-  startJob(options.printer, options.save_as_file, options.print_to_file);
-  const int skipped = options.first_place - 1;
-  const std::size_t places = labels.size() + static_cast<std::size_t>(skipped);
-  const std::size_t pages = (places + kLabelsPerSheet - 1) / kLabelsPerSheet;
-  // Pages printed straight are counted here; the preview counts those it
-  // saves and prints.
-  std::optional<preview::PageProgress> progress;
-  if (options.print_to_file) progress.emplace(preview::kPrintingTitle, static_cast<int>(pages));
-  for (std::size_t page = 0; page < pages; ++page) {
-    if (progress && !progress->next(static_cast<int>(page + 1))) {
-      print::ABORTPRINTDOC();
-      return true;
+  return printSheets(pages, [&](std::size_t page) -> std::optional<SheetPlaces> {
+    std::map<std::string, std::string> onThisPage;
+    for (int place = 0; place < kLabelsPerSheet; ++place) {
+      const labels::ListLabel* label = labelAt(page, place);
+      if (!label || onThisPage.contains(label->code)) continue;
+      if (auto kept = pictures.find(label->code); kept != pictures.end()) {
+        onThisPage.insert(pictures.extract(kept));
+        continue;
+      }
+      const std::string file = folder + "code_" + std::to_string(++made) + ".png";
+      if (!makeBarcodePicture(label->code, file)) return std::nullopt;
+      onThisPage.emplace(label->code, file);
     }
-    // Pages recorded for a preview that a program on its way out will not
-    // show go at once.
-    if (platform::EndSignals::received() != 0) {
-      print::ABORTPRINTDOC();
-      preview::internal::TK_PRINTER_CLEANPREVIEW();
-      return true;
-    }
-    print::STARTPRINTPAGE();
-    drawSheet([&](int place) -> std::optional<PlaceContent> {
-      const std::ptrdiff_t index =
-          static_cast<std::ptrdiff_t>(page * kLabelsPerSheet) + place - static_cast<std::ptrdiff_t>(skipped);
-      if (index < 0 || static_cast<std::size_t>(index) >= labels.size()) return std::nullopt;
-      const labels::ListLabel& label = labels[static_cast<std::size_t>(index)];
-      return PlaceContent{label.description, pictures.at(label.code)};
-    });
-    print::ENDPRINTPAGE();
-  }
-  print::ENDPRINTDOC();
-  return true;
+    for (const auto& [code, file] : pictures) std::remove(platform::text::toFileName(file).c_str());
+    pictures = std::move(onThisPage);
+    return [&, page](int place) -> std::optional<PlaceContent> {
+      const labels::ListLabel* label = labelAt(page, place);
+      if (!label) return std::nullopt;
+      return PlaceContent{label->description, pictures.at(label->code)};
+    };
+  }, options.job);
 }
 
 namespace {
@@ -223,7 +267,7 @@ void showLabelList(const std::string& path) {
                      text::fromSystemText(work.reason()));
     return;
   }
-  PRINTLIST(list.labels, {.first_place = 1, .picture_folder = work.text()});
+  PRINTLIST(list.labels, {.first_place = 1, .job = {.picture_folder = work.text()}});
 }
 
 JobFolder::JobFolder() {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -38,8 +39,6 @@ void applyStartUpSettings() {
   sys.settings.toolkit_language = "  ";
   sys.run_time.language = "ES";
   tk::INITMESSAGES("ES");
-  // The file dialog and the buttons of message boxes are Qt's: in Spanish too.
-  platform::useQtTranslations(sys.run_time.language);
   sys.run_time.date_format = sys.run_time.century ? "dd/mm/yyyy" : "dd/mm/yy";
   sys.run_time.century = true;
   if (sys.run_time.date_format == "dd/mm/yy") sys.run_time.date_format = "dd/mm/yyyy";
@@ -146,8 +145,9 @@ std::optional<QString> droppedList(const QMimeData* data) {
 
 // Shows a list's sheets once the event that asked for them is over: the
 // preview runs a loop of its own, which a drop or start-up must not wait on.
-void showListSoon(const QString& path) {
-  QTimer::singleShot(0, [file = path.toStdString()] { showLabelList(file); });
+// The path is the file system's bytes.
+void showListSoon(const std::string& path) {
+  QTimer::singleShot(0, [path] { showLabelList(path); });
 }
 
 // Drops anywhere on the window, its text boxes too (which would take the
@@ -171,7 +171,7 @@ class ListDrops final : public QObject {
       auto* drop = static_cast<QDropEvent*>(event);
       if (const std::optional<QString> file = droppedList(drop->mimeData())) {
         drop->acceptProposedAction();
-        showListSoon(*file);
+        showListSoon(QFile::encodeName(*file).toStdString());
         return true;
       }
     }
@@ -197,7 +197,7 @@ void MAIN(const std::optional<std::string>& list) {
   applyStartUpSettings();
   defineMainWindow();
   acceptDroppedLists();
-  if (list) showListSoon(QString::fromStdString(*list));
+  if (list) showListSoon(*list);
   tki::ACTIVATEWINDOW({"Win_1"});
 }
 

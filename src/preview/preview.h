@@ -123,7 +123,14 @@ void TK_PRINTER_PRINTPAGESDO();
 void TK_PRINTER_PRINTPAGE(toolkit::DeviceHandle dc, const std::string& file);
 
 // ---- saving and clean-up -------------------------------------------------------
-void TK_PRINTER_SAVEPAGES(std::optional<bool> silent = std::nullopt);
+// What became of a save: every file written (names of the file system),
+// or none, the user told why (a save the user stopped tells nothing).
+struct SaveOutcome {
+  enum class Result { Saved, Stopped, Failed };
+  Result result = Result::Stopped;
+  std::vector<std::string> files{};
+};
+SaveOutcome TK_PRINTER_SAVEPAGES(std::optional<bool> silent = std::nullopt);
 void TK_PRINTER_CLEANPREVIEW();
 
 }  // namespace internal

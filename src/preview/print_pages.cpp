@@ -8,6 +8,7 @@
 #include "platform/emf/emf.h"
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
+#include "platform/system/services.h"
 #include "platform/text/cp1252.h"
 #include "preview/common.h"
 #include "preview/preview.h"
@@ -162,6 +163,16 @@ void TK_PRINTER_PRINTPAGESDO() {
     tk::MSGSTOP("Printing Failed! The pages were not printed on " + platform::text::fromUtf8(j.printer_name) +
                     ": " + platform::spooler::documentError(),
                 "Error!");
+  }
+  // The built-in printer writes a file: the user learns where it went.
+  if (started && sent && !cancelled) {
+    if (const std::string file = platform::spooler::BuiltinFileOf(j.printer_dc); !file.empty()) {
+      platform::services().messageBox({.text = "El documento se ha guardado como archivo PDF:\n" + file,
+                                       .title = "Impresora PDF",
+                                       .icon = platform::BoxIcon::Information,
+                                       .utf8 = true,
+                                       .commandText = "the document was written as the PDF file " + file});
+    }
   }
   enablePreviewWindows(true);
   tk::DOMETHOD(kPrintDialog, "Hide");

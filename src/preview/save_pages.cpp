@@ -257,7 +257,7 @@ bool mayReplace(const std::vector<std::string>& files) {
 
 }  // namespace
 
-void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
+SaveOutcome TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
   TK_PROCEDURE("_TK_PRINTER_SAVEPAGES");
   const toolkit::PrintJobState& j = job();
   NameParts preset{"", "TK_PrintFile", ""};
@@ -270,7 +270,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
   if (!asked) {
     if (!j.save_as_file) {
       toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
-      return;
+      return {.result = SaveOutcome::Result::Failed};
     }
     chosen = *j.save_as_file;
   } else {
@@ -286,24 +286,24 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     // below.
     request.confirmOverwrite = false;
     chosen = platform::services().saveFileName(request);
-    if (chosen.empty()) return;  // cancelled
+    if (chosen.empty()) return {};  // cancelled
   }
 
   const NameParts name = split(chosen);
   if (name.base.empty()) {
     toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
-    return;
+    return {.result = SaveOutcome::Result::Failed};
   }
   const std::string extension = upperExtension(name);
   const std::optional<std::size_t> entry = lookUp(extension);
   if (!entry) {
     toolkit::MSGSTOP("Invalid File Extension: " + extension, "ERROR");
-    return;
+    return {.result = SaveOutcome::Result::Failed};
   }
   const Format& format = kFormats[*entry];
   const std::vector<std::string> pages = listPageFiles();
   const std::vector<std::string> outputs = outputFiles(name, extension, pages.size());
-  if (asked && !mayReplace(outputs)) return;
+  if (asked && !mayReplace(outputs)) return {};
   const auto output = [&](std::size_t page) { return outputs[*entry == kPdf ? 0 : page - 1]; };
   const auto shown = [&](std::size_t page) { return platform::text::fromFileName(output(page)); };
 
@@ -321,7 +321,7 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     if (!progress.next(static_cast<int>(i))) {
       for (const auto& [hidden, file] : staged) ::unlink(hidden.c_str());
       if (pdfDocumentOpen()) discardPdfDocument();
-      return;
+      return {};
     }
     const std::string& page = pages[i - 1];
     if (*entry == kEmf) {
@@ -353,7 +353,9 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     // size the drawing's true millimetres.
     if (!documentStarted) {
       documentStarted = true;
-      if (!TK_HPDF_INIT(output(1), 1, 256, picture.height, picture.width, false)) return;
+      if (!TK_HPDF_INIT(output(1), 1, 256, picture.height, picture.width, false)) {
+        return {.result = SaveOutcome::Result::Failed};
+      }
       TK_HPDF_STARTDOC();
       TK_HPDF_SETCOMPRESSION("ALL");
     }
@@ -367,14 +369,21 @@ void TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
     for (const auto& [hidden, file] : staged) ::unlink(hidden.c_str());
     if (pdfDocumentOpen()) discardPdfDocument();
     failures.tell();
-    return;
+    return {.result = SaveOutcome::Result::Failed};
   }
-  if (pdfDocumentOpen()) TK_HPDF_ENDDOC();
+  // The document is written whole under its name, or not at all (told).
+  const bool pdf = pdfDocumentOpen();
+  if (pdf && !TK_HPDF_ENDDOC()) return {.result = SaveOutcome::Result::Failed};
   std::string inTheWay;
   if (const files::Result renamed = files::renameAll(staged, &inTheWay); !renamed) {
     failures.note(platform::text::fromFileName(inTheWay), platform::text::fromSystemText(renamed.reason()));
+    failures.tell();
+    return {.result = SaveOutcome::Result::Failed};
   }
-  failures.tell();
+  SaveOutcome saved{.result = SaveOutcome::Result::Saved};
+  if (pdf) saved.files.push_back(output(1));
+  for (const auto& [hidden, file] : staged) saved.files.push_back(file);
+  return saved;
 }
 
 }  // namespace preview::internal

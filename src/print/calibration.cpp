@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/system/services.h"
 #include "platform/text/cp1252.h"
 #include "print/primitives.h"
 #include "print/printer.h"
@@ -96,13 +97,20 @@ std::string systemText(const platform::files::Result& result) {
   return QString::fromLocal8Bit(result.reason()).toStdString();
 }
 
-CorrectionWarning& correctionWarning() {
-  static CorrectionWarning warning = [](const std::string& printer, const QueueCorrection& found) {
-    std::fprintf(stderr, "labelsheet: warning: the correction of the printer %s is not applied: %s\n",
-                 printer.c_str(), found.problem.c_str());
-    std::fprintf(stderr, "labelsheet: warning: printing on %s uncorrected\n", printer.c_str());
-  };
-  return warning;
+// The kept correction of printer cannot be applied: printing goes on
+// uncorrected, and the user is told. In Unicode: the printer's name is
+// CUPS's, in any script.
+void warnUncorrected(const std::string& printer, const QueueCorrection& found) {
+  platform::services().messageBox(
+      {.text = QStringLiteral("La corrección guardada de la impresora %1 no se aplica: %2\n\n"
+                              "La hoja se imprime sin corrección.")
+                   .arg(QString::fromStdString(printer), QString::fromStdString(found.problem_spanish))
+                   .toStdString(),
+       .title = "Aviso",
+       .icon = platform::BoxIcon::Information,
+       .utf8 = true,
+       .commandText = "warning: the correction of the printer " + printer + " is not applied: " + found.problem +
+                      "\nwarning: printing on " + printer + " uncorrected"});
 }
 
 }  // namespace
@@ -448,15 +456,13 @@ std::string keepCorrection(const std::string& queue, const std::optional<Placeme
 
 // ---- applying them -----------------------------------------------------------
 
-void setCorrectionWarning(CorrectionWarning warning) { correctionWarning() = std::move(warning); }
-
 void applyKeptCorrection(platform::gdi::Handle dc) {
   // The context's own queue name: the name the job was given may be
   // spelled in another case.
   const std::string queue = sp::PrinterNameOf(dc);
   if (queue.empty()) return;
   const QueueCorrection found = correctionOf(readKeptCorrections(), queue);
-  if (!found.problem.empty()) correctionWarning()(queue, found);
+  if (!found.problem.empty()) warnUncorrected(queue, found);
   sp::SetPlacementCorrection(dc, found.correction.value_or(PlacementCorrection{}));
 }
 

@@ -122,16 +122,11 @@ std::string keepCorrection(const std::string& queue, const std::optional<Placeme
                            std::string* spanish = nullptr);
 
 // ---- applying them -----------------------------------------------------------
-// Where the warning goes that a printer's correction cannot be applied
-// (printing goes on uncorrected). By default a line on standard error.
-// The warning has why in English and in Spanish (found.problem,
-// found.problem_spanish).
-using CorrectionWarning = std::function<void(const std::string& printer, const QueueCorrection& found)>;
-void setCorrectionWarning(CorrectionWarning warning);
-
 // Sets the kept correction of the printer context's queue on it for the
 // documents started on it; a damaged file or a context that does not take
-// it leaves the context uncorrected after the warning.
+// it leaves the context uncorrected, after a warning through the program's
+// services (a box in Spanish on the desktop, English lines on the
+// command's standard error).
 void applyKeptCorrection(platform::gdi::Handle dc);
 
 // Prints the calibration sheet on the printer (UTF-8 name) uncorrected:

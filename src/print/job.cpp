@@ -21,7 +21,6 @@ constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 
 internal::ShowPreview showPreview = nullptr;
 internal::JobStarting jobStarting = nullptr;
-DocumentCheck documentCheck = nullptr;
 
 toolkit::PrintJobState& job() { return toolkit::internal::TK_SYSDATA.print_job; }
 
@@ -82,7 +81,7 @@ std::string pageFileName(const std::string& stamp, int page) {
   return stamp + kPageFileInfix + number + ".Emf";
 }
 
-void SELECTPRINTER(const SelectPrinterOptions& options) {
+bool SELECTPRINTER(const SelectPrinterOptions& options) {
   TK_PROCEDURE("SELECT PRINTER");
   if (jobStarting) jobStarting();
   toolkit::PrintJobState& j = job();
@@ -101,9 +100,10 @@ void SELECTPRINTER(const SelectPrinterOptions& options) {
   j.job_stamp = freeStamp(platform::services().now());
   j.copies_fixed = false;
   j.collate_fixed = false;
+  return j.printer_setup.dc != 0;
 }
 
-void STARTPRINTDOC(const StartPrintDocOptions& options) {
+bool STARTPRINTDOC(const StartPrintDocOptions& options) {
   TK_PROCEDURE("START PRINTDOC");
   toolkit::PrintJobState& j = job();
   internal::TK_PRINTER_SETJOBNAME(options.name);
@@ -120,9 +120,10 @@ void STARTPRINTDOC(const StartPrintDocOptions& options) {
     j.job_started = internal::TK_PRINTER_STARTDOC(j.current_dc, j.job_name.value_or(""));
   }
   j.job_data_var = options.store_job_data.value_or("");
+  return j.preview_on.value_or(false) ? j.current_dc != 0 : j.job_started.value_or(0) > 0;
 }
 
-void STARTPRINTPAGE() {
+bool STARTPRINTPAGE() {
   TK_PROCEDURE("START PRINTPAGE");
   toolkit::PrintJobState& j = job();
   if (j.preview_on.value_or(false)) {
@@ -133,40 +134,39 @@ void STARTPRINTPAGE() {
     if (!created) {
       *j.page_count -= 1;
       internal::reportPageNotRecorded(file, created);
+      return false;
     }
-  } else {
-    internal::TK_PRINTER_STARTPAGE(j.current_dc);
+    return j.current_dc != 0;
   }
+  return internal::TK_PRINTER_STARTPAGE(j.current_dc).value_or(0) > 0;
 }
 
-void ENDPRINTPAGE() {
+bool ENDPRINTPAGE() {
   TK_PROCEDURE("END PRINTPAGE");
   toolkit::PrintJobState& j = job();
-  if (!j.preview_on.value_or(false)) {
-    internal::TK_PRINTER_ENDPAGE(j.current_dc);
-    return;
-  }
+  if (!j.preview_on.value_or(false)) return internal::TK_PRINTER_ENDPAGE(j.current_dc).value_or(0) > 0;
   // A page whose file could not be created has been reported already.
-  if (j.current_dc == 0) return;
+  if (j.current_dc == 0) return false;
   const platform::files::Result written = internal::TK_PRINTER_ENDPAGE_PREVIEW(j.current_dc);
   if (!written) {
     const int page = j.page_count.value_or(1);
     internal::reportPageNotRecorded(GETTEMPFOLDER() + pageFileName(j.job_stamp.value_or(""), page), written);
     j.page_count = page - 1;
+    return false;
   }
+  return true;
 }
 
-void ENDPRINTDOC() {
+bool ENDPRINTDOC() {
   TK_PROCEDURE("END PRINTDOC");
   toolkit::PrintJobState& j = job();
   if (j.preview_on.value_or(false)) {
     // A job without pages opens its preview too: it shows that there are none.
     if (showPreview) showPreview();
-  } else if (documentCheck && !documentCheck()) {
-    ABORTPRINTDOC();
-  } else {
-    j.job_ended = internal::TK_PRINTER_ENDDOC(j.current_dc);
+    return true;
   }
+  j.job_ended = internal::TK_PRINTER_ENDDOC(j.current_dc);
+  return j.job_ended.value_or(0) > 0;
 }
 
 void ABORTPRINTDOC() {
@@ -176,8 +176,6 @@ void ABORTPRINTDOC() {
   platform::spooler::AbortDoc(j.current_dc);
   j.job_ended = 0;
 }
-
-void setDocumentCheck(DocumentCheck check) { documentCheck = std::move(check); }
 
 namespace internal {
 

@@ -42,25 +42,24 @@ struct SelectPrinterOptions {
   std::optional<std::string> save_default_name{};
   std::optional<std::string> print_to_file{};  // with preview off: a PDF file instead of the printer
 };
-void SELECTPRINTER(const SelectPrinterOptions& options);
+// True when the printer was opened (else the user has been told why).
+bool SELECTPRINTER(const SelectPrinterOptions& options);
 
 struct StartPrintDocOptions {
   std::optional<std::string> name{};            // none: kDefaultJobName
   std::optional<std::string> store_job_data{};  // name of the job data variable
 };
-void STARTPRINTDOC(const StartPrintDocOptions& options = {});
-void STARTPRINTPAGE();
-void ENDPRINTPAGE();
-void ENDPRINTDOC();
+// Each step says whether it was done: the document started, the page
+// begun or recorded, the document ended (with preview off, printed or
+// written whole; with preview on, shown). A step not done has told the
+// user why, or had nothing to do on a printer that was not opened.
+bool STARTPRINTDOC(const StartPrintDocOptions& options = {});
+bool STARTPRINTPAGE();
+bool ENDPRINTPAGE();
+bool ENDPRINTDOC();
 // With preview off: drops the document begun (nothing reaches the printer or
-// the file); ENDPRINTDOC then ends nothing.
+// the file); ENDPRINTDOC then ends nothing. With preview on: nothing.
 void ABORTPRINTDOC();
-
-// Asked before ENDPRINTDOC ends a document printed with preview off: false
-// drops it instead, as ABORTPRINTDOC does. A job whose drawing reported a
-// fault is dropped this way by the command line.
-using DocumentCheck = std::function<bool()>;
-void setDocumentCheck(DocumentCheck check);
 
 // Variables of the program that a job may name to receive its job data
 // when its pages are printed from the preview (store_job_data): the

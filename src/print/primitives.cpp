@@ -447,8 +447,8 @@ void TK_PRINTER_C_ROUNDRECTANGLE(const DeviceRectangleArgs& args) { drawRectangl
 
 // ---- pictures ------------------------------------------------------------------------
 
-void TK_PRINTER_H_IMAGE(const ImageArgs& args) {
-  TK_PRINTER_C_IMAGE(DeviceImageArgs{
+bool TK_PRINTER_H_IMAGE(const ImageArgs& args) {
+  return TK_PRINTER_C_IMAGE(DeviceImageArgs{
       .dc = args.dc,
       .file = args.file,
       .row = thousandths(args.row),
@@ -461,16 +461,16 @@ void TK_PRINTER_H_IMAGE(const ImageArgs& args) {
   });
 }
 
-void TK_PRINTER_C_IMAGE(const DeviceImageArgs& args) {
-  if (!args.dc) return;
+bool TK_PRINTER_C_IMAGE(const DeviceImageArgs& args) {
+  if (!args.dc) return false;
   const Geometry g(args.dc);
   int box_w = g.width(args.width);
   int box_h = g.height(args.height);
 
   Bitmap picture(platform::images::TK_LoadImage(args.file));
-  if (!picture.get()) return;
+  if (!picture.get()) return false;
   gdi::BitmapInfo info;
-  if (!gdi::GetObjectW(picture.get(), info) || info.width <= 0 || info.height <= 0) return;
+  if (!gdi::GetObjectW(picture.get(), info) || info.width <= 0 || info.height <= 0) return false;
   const int pic_w = info.width, pic_h = info.height;
 
   if (!args.stretch) {
@@ -511,13 +511,14 @@ void TK_PRINTER_C_IMAGE(const DeviceImageArgs& args) {
   }
 
   MemoryContext memory(args.dc);
-  if (!memory.get()) return;
+  if (!memory.get()) return false;
   SelectedObject selected(memory.get(), picture.release());
   if (key) {
     gdi::TransparentBlt(args.dc, x, y, box_w, box_h, memory.get(), 0, 0, pic_w, pic_h, *key);
   } else {
     gdi::StretchBlt(args.dc, x, y, box_w, box_h, memory.get(), 0, 0, pic_w, pic_h, gdi::SRCCOPY);
   }
+  return true;
 }
 
 }  // namespace internal

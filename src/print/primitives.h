@@ -160,8 +160,10 @@ void TK_PRINTER_C_PRINT(const DevicePrintArgs& args);
 void TK_PRINTER_H_LINE(const LineArgs& args);
 void TK_PRINTER_C_LINE(const DeviceLineArgs& args);
 
-void TK_PRINTER_H_IMAGE(const ImageArgs& args);
-void TK_PRINTER_C_IMAGE(const DeviceImageArgs& args);
+// False when the picture was not drawn: no context, or a file that cannot
+// be read as a picture.
+bool TK_PRINTER_H_IMAGE(const ImageArgs& args);
+bool TK_PRINTER_C_IMAGE(const DeviceImageArgs& args);
 
 void TK_PRINTER_H_MULTILINE_PRINT(const MultilinePrintArgs& args);
 void TK_PRINTER_C_MULTILINE_PRINT(const DeviceMultilinePrintArgs& args);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/calibration_command.h"
 #include "print/calibration.h"
 #include "readers.h"
@@ -33,7 +34,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using app::CalibrationCommand;
-using Action = CalibrationCommand::Action;
+// What the arguments ask for: a calibration action, or something else.
+enum class Action { PrintSheet, Keep, Show, Forget, Window, Wrong, NotCalibration };
+
+Action actionOf(const app::Arguments& read) {
+  if (read.mode == app::Arguments::Mode::Wrong) return Action::Wrong;
+  if (read.mode != app::Arguments::Mode::Calibration) return Action::NotCalibration;
+  switch (read.calibration.action) {
+    case CalibrationCommand::Action::PrintSheet: return Action::PrintSheet;
+    case CalibrationCommand::Action::Keep: return Action::Keep;
+    case CalibrationCommand::Action::Show: return Action::Show;
+    case CalibrationCommand::Action::Forget: return Action::Forget;
+    case CalibrationCommand::Action::Window: return Action::Window;
+  }
+  return Action::Wrong;
+}
 using testing::HasSubstr;
 
 // ---- the arguments -------------------------------------------------------------
@@ -52,13 +67,13 @@ class CalibrationArguments : public testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(CalibrationArguments, AreReadAsTheCommandAsks) {
   const ArgumentsCase& c = GetParam();
-  EXPECT_TRUE(app::isCalibrationCommand(c.arguments));
-  const CalibrationCommand command = app::parseCalibrationCommand(c.arguments);
-  EXPECT_EQ(command.action, c.action);
+  const app::Arguments read = app::parseArguments(c.arguments);
+  EXPECT_EQ(actionOf(read), c.action) << read.problem;
   if (c.action == Action::Wrong) {
-    EXPECT_THAT(command.problem, HasSubstr(c.measured));
+    EXPECT_THAT(read.problem, HasSubstr(c.measured));
     return;
   }
+  const CalibrationCommand& command = read.calibration;
   EXPECT_EQ(command.printer, c.printer);
   EXPECT_EQ(command.measured, c.measured);
 }
@@ -96,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
 TEST(CalibrationArgumentsOfTheSheet, AreNotTakenForCalibration) {
-  EXPECT_FALSE(app::isCalibrationCommand({"--description", "Caja", "--code", "A", "--print", "a4"}));
-  EXPECT_FALSE(app::isCalibrationCommand({"--calibrate", "--help"})) << "help answers";
+  EXPECT_EQ(app::parseArguments({"--description", "Caja", "--code", "A", "--print", "a4"}).mode,
+            app::Arguments::Mode::Sheet);
+  EXPECT_EQ(app::parseArguments({"--calibrate", "--help"}).mode, app::Arguments::Mode::Help) << "help answers";
 }
 
 // ---- the program ---------------------------------------------------------------

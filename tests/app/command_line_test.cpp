@@ -24,6 +24,7 @@
 #include <regex>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/command_line.h"
 #include "readers.h"
 #include "support/failing_folders.h"
@@ -34,16 +35,36 @@ namespace {
 
 namespace fs = std::filesystem;
 using app::CommandLine;
-using Action = CommandLine::Action;
 using testing::HasSubstr;
 
 // ---- the arguments -------------------------------------------------------------
+
+// What the arguments ask for: a mode, or the sheet's output.
+enum class Action { Window, Help, Version, Pdf, Picture, Print, Calibration, Wrong };
+
+Action actionOf(const app::Arguments& read) {
+  using Mode = app::Arguments::Mode;
+  switch (read.mode) {
+    case Mode::Window: return Action::Window;
+    case Mode::Help: return Action::Help;
+    case Mode::Version: return Action::Version;
+    case Mode::Calibration: return Action::Calibration;
+    case Mode::Wrong: return Action::Wrong;
+    case Mode::Sheet: break;
+  }
+  switch (read.sheet.action) {
+    case CommandLine::Action::Pdf: return Action::Pdf;
+    case CommandLine::Action::Picture: return Action::Picture;
+    case CommandLine::Action::Print: return Action::Print;
+  }
+  return Action::Wrong;
+}
 
 struct ArgumentsCase {
   const char* name;
   std::vector<std::string> arguments;
   Action action;
-  std::string file;  // or the problem, for Wrong
+  std::string file;  // or the problem, for Wrong; the list, for Window
   std::optional<std::string> printer;
 };
 
@@ -53,13 +74,18 @@ class CommandLineArguments : public testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(CommandLineArguments, AreReadAsTheCommandAsks) {
   const ArgumentsCase& c = GetParam();
-  const CommandLine command = app::parseCommandLine(c.arguments);
-  EXPECT_EQ(command.action, c.action);
+  const app::Arguments read = app::parseArguments(c.arguments);
+  EXPECT_EQ(actionOf(read), c.action) << read.problem;
   if (c.action == Action::Wrong) {
-    EXPECT_THAT(command.problem, HasSubstr(c.file));
+    EXPECT_THAT(read.problem, HasSubstr(c.file));
     return;
   }
-  if (c.action == Action::Help || c.action == Action::Version) return;
+  if (c.action == Action::Window) {
+    EXPECT_EQ(read.list.value_or(""), c.file);
+    return;
+  }
+  if (c.action == Action::Help || c.action == Action::Version || c.action == Action::Calibration) return;
+  const CommandLine& command = read.sheet;
   EXPECT_EQ(command.description, "Caja");
   EXPECT_EQ(command.code, "ab-1");
   EXPECT_EQ(command.file, c.file);
@@ -151,7 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"print_twice", withTexts({"--print", "--print"}), Action::Wrong, "--print is given twice", {}},
         ArgumentsCase{"first_not_a_place", {"--csv", "l.csv", "--first", "x", "--print"}, Action::Wrong,
                       "--first needs a place of the sheet from 1 to 14, not x", {}},
-        ArgumentsCase{"empty_list", {"--csv=", "--print"}, Action::Wrong, "--csv needs a file name", {}}),
+        ArgumentsCase{"empty_list", {"--csv=", "--print"}, Action::Wrong, "--csv needs a file name", {}},
+        // Every mode's arguments are read by the same parser.
+        ArgumentsCase{"no_arguments_the_window", {}, Action::Window, "", {}},
+        ArgumentsCase{"a_list_opens_the_window", {"pedido.csv"}, Action::Window, "pedido.csv", {}},
+        ArgumentsCase{"a_list_after_the_end_of_options", {"--", "-pedido.csv"}, Action::Window, "-pedido.csv", {}},
+        ArgumentsCase{"two_lists", {"a.csv", "b.csv"}, Action::Wrong, "unexpected argument b.csv", {}},
+        ArgumentsCase{"calibration", {"--calibration"}, Action::Calibration, "", {}},
+        ArgumentsCase{"reset_without_calibration", withTexts({"--print", "--reset"}), Action::Wrong,
+                      "--reset goes with --calibration PRINTER", {}},
+        // An option is named as it was typed.
+        ArgumentsCase{"unknown_short_option", withTexts({"--print", "-x"}), Action::Wrong, "unknown option -x", {}},
+        ArgumentsCase{"flag_with_a_value", {"--calibration-window=yes"}, Action::Wrong,
+                      "option --calibration-window takes no value", {}},
+        // A name that is not UTF-8 is the file system's all the same, byte for byte.
+        ArgumentsCase{"file_not_utf8", withTexts({"--pdf", "caf\xE9.pdf"}), Action::Pdf, "caf\xE9.pdf", {}},
+        ArgumentsCase{"list_not_utf8", {"caf\xE9.csv"}, Action::Window, "caf\xE9.csv", {}}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
 // ---- the program ---------------------------------------------------------------
@@ -581,12 +622,12 @@ TEST_F(Command, EachBadInputSaysWhyExitsWithItsCodeLeavesNoFileAndPrintsNothing)
       {"usage",
        {"--description", "D", "--code", "A", "--pdf", "x.txt"},
        2,
-       {"labelsheet: --pdf needs a name ending in .pdf", "Try 'labelsheet --help'"}},
+       {"labelsheet: --pdf needs a name ending in .pdf", "labelsheet: try 'labelsheet --help'"}},
       {"missing_printer",
        sheetOf({"--print", "Nowhere"}),
        4,
        {"labelsheet: Error!: Printer Configuration Failed! (001)",
-        "labelsheet: no sheet was made: the printer \"Nowhere\" cannot be used"}},
+        "labelsheet: no sheet was made: there is no printer named \"Nowhere\""}},
       {"missing_folder",
        sheetOf({"--pdf", "missing/x.pdf"}),
        5,
@@ -717,14 +758,15 @@ TEST_F(ListCommand, ALongListCountsItsPagesOnATerminalAndNowhereElse) {
   EXPECT_EQ(piped.out, "labels.PDF\n");
 
   // On a terminal (script(1) gives the command one), one line is
-  // rewritten page by page and ended; the files are named as ever.
+  // rewritten page by page and cleared at the end, leaving the terminal
+  // as it was; the files are named as ever.
   const std::string command = std::string("'") + LABELSHEET_PROGRAM + "' --csv '" + list +
                               "' --pdf terminal.pdf >named.txt";
   const Outcome terminal = run({"-q", "-e", "-c", command, "/dev/null"}, {}, {}, "script");
   ASSERT_EQ(terminal.status, 0) << terminal.out << terminal.err;
   std::string expected;
   for (int page = 1; page <= 5; ++page) expected += "\rlabelsheet: page " + std::to_string(page) + " of 5";
-  EXPECT_EQ(terminal.out, expected + "\r\n");  // the terminal ends a line with CR LF
+  EXPECT_EQ(terminal.out, expected + "\r\033[K");
   std::ifstream named(folder + "named.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(named), {}), "terminal.PDF\n");
 }

@@ -195,7 +195,7 @@ TEST_F(LabelSheetJob, TheSheetHasItsFrameFourteenBarcodesAndTheDescription) {
   }
 }
 
-TEST_F(LabelSheetJob, WithoutAUsablePrinterTheUserSeesOneBoxAndThePageStays) {
+TEST_F(LabelSheetJob, WithoutAUsablePrinterTheUserSeesOneBoxAndNothingIsRecorded) {
   struct Case { const char* what; const char* printer; };
   for (Case c : {Case{"a default naming a missing queue", "NoSuchQueue"}}) {
     SCOPED_TRACE(c.what);
@@ -208,7 +208,7 @@ TEST_F(LabelSheetJob, WithoutAUsablePrinterTheUserSeesOneBoxAndThePageStays) {
     EXPECT_EQ(services.boxes[0].text, "Printer Configuration Failed! (001)");
     EXPECT_EQ(services.boxes[0].title, "Error!");
     EXPECT_EQ(job().printer_dc, 0);
-    EXPECT_TRUE(fs::exists(pageFile()));  // recorded, and left for no preview
+    EXPECT_FALSE(fs::exists(pageFile()));  // no page is recorded for a preview that cannot open
     EXPECT_FALSE(toolkit::ISWINDOWDEFINED("_TK_PRINTER_SHOWPREVIEW"));
   }
 }

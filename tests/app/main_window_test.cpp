@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/start_up.h"
 #include "preview/preview.h"
 #include "platform/text/cp1252.h"
 #include "toolkit/sysdata.h"
@@ -217,7 +218,7 @@ TEST_F(MainWindow, EscapeAnsweredNoKeepsTheWindowAndItsContents) {
 // The machine's own message box and save dialog are Qt's widgets: after
 // start-up their words are the program's language, not Qt's English.
 TEST_F(MainWindow, QtsOwnBoxAndSaveDialogSpeakSpanishAfterStartUp) {
-  app::applyStartUpSettings();
+  app::useProgramLanguage();
   std::vector<std::string> boxButtons;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

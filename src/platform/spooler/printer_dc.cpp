@@ -283,7 +283,9 @@ int PrinterDC::endDoc() {
     return 0;
   }
   if (!document->job) return 1;
-  return document->job->send(document->path) ? 1 : 0;
+  if (!document->job->send(document->path)) return 0;
+  builtinFile_ = document->job->writtenFile();
+  return 1;
 }
 
 void PrinterDC::abandon() {
@@ -374,6 +376,11 @@ gdi::Handle CreateDCW(const std::string& printerName, const DevMode& settings) {
 bool SetPlacementCorrection(gdi::Handle dc, const PlacementCorrection& correction) {
   auto* printer = printerContext(dc);
   return printer && printer->setPlacementCorrection(correction);
+}
+
+std::string BuiltinFileOf(gdi::Handle dc) {
+  const auto* printer = printerContext(dc);
+  return printer ? printer->builtinFile() : std::string();
 }
 
 std::string PrinterNameOf(gdi::Handle dc) {

@@ -51,6 +51,8 @@ class PrinterDC final : public gdi::internal::PainterDC {
 
   bool documentOpen() const { return document_ != nullptr; }
   const std::string& printerName() const { return target_.name; }
+  // The file the built-in printer wrote the last document into; "" else.
+  const std::string& builtinFile() const { return builtinFile_; }
   // The temporary PDF of the open document ("" when none).
   std::string documentPath() const;
 
@@ -95,6 +97,7 @@ class PrinterDC final : public gdi::internal::PainterDC {
   QTransform sheet_;     // the same, through the open document's placement
   PlacementCorrection correction_;
   std::unique_ptr<Document> document_;
+  std::string builtinFile_;
   bool pageOpen_ = false;
 };
 

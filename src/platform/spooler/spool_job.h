@@ -66,6 +66,9 @@ class SpoolJob {
   // Drops the job: nothing of it is printed.
   void cancel();
 
+  // The file the built-in printer wrote the document into; "" for a printer.
+  const std::string& writtenFile() const { return writtenFile_; }
+
  private:
   SpoolJob() = default;
 
@@ -75,6 +78,7 @@ class SpoolJob {
   int id_ = 0;
   std::vector<std::pair<std::string, std::string>> options_;  // the job's IPP options
   std::string title_;  // UTF-8
+  std::string writtenFile_;
   cups_dest_t* dest_ = nullptr;
   cups_dinfo_t* info_ = nullptr;
 };

@@ -154,6 +154,12 @@ class PrinterConnection {
 
 void PrinterCloser::operator()(PrinterConnection* printer) const { delete printer; }
 
+std::string unreachableScheduler() {
+  const HttpPtr http = connectScheduler();
+  if (http && schedulerAnswers(http.get())) return {};
+  return cupsServer();
+}
+
 bool builtinPrinterActive() {
   HttpPtr http = connectScheduler();
   if (!http || !schedulerAnswers(http.get())) return true;
@@ -474,19 +480,20 @@ int nextBuiltinJob() {
 }
 
 // Copies the document into the built-in printer's folder under a new name,
-// never replacing a file that is there; the copy appears whole or not at all.
-bool printToFolder(const std::string& pdfPath) {
+// never replacing a file that is there; the copy appears whole or not at
+// all. The copy's name, or "".
+std::string printToFolder(const std::string& pdfPath) {
   const QString folder = QString::fromStdString(builtinPrinterFolder());
-  if (!QDir().mkpath(folder)) return false;
+  if (!QDir().mkpath(folder)) return {};
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   for (int n = 1; n < 1000; ++n) {
     const QString name = folder + QStringLiteral("/labelsheet-") + stamp +
                          (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".pdf");
     const files::Result copied =
         files::copyFile(pdfPath, name.toUtf8().toStdString(), files::Existing::Keep);
-    if (copied.error() != EEXIST) return copied.ok();
+    if (copied.error() != EEXIST) return copied.ok() ? name.toUtf8().toStdString() : std::string();
   }
-  return false;
+  return {};
 }
 
 struct Options {
@@ -565,7 +572,8 @@ bool SpoolJob::send(const std::string& pdfPath) {
   if (builtin_) {
     finished_ = true;
     id_ = number_;
-    if (printToFolder(pdfPath)) return true;
+    writtenFile_ = printToFolder(pdfPath);
+    if (!writtenFile_.empty()) return true;
     setDocumentError("the document could not be written into " + builtinPrinterFolder());
     return false;
   }

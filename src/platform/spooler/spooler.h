@@ -60,6 +60,10 @@ bool isPrinterName(std::string_view utf8);
 // asked); "" when no printer has that name.
 std::string queueName(const std::string& name);
 
+// The printing system's address (cupsServer) when it cannot be reached or
+// does not answer within the time limits; "" when it answers.
+std::string unreachableScheduler();
+
 // True when the built-in printer stands in (no CUPS destination at all).
 bool builtinPrinterActive();
 
@@ -145,6 +149,9 @@ struct PlacementCorrection {
 bool SetPlacementCorrection(gdi::Handle dc, const PlacementCorrection& correction);
 // The own name of the printer of a printer context; "" when dc is not one.
 std::string PrinterNameOf(gdi::Handle dc);
+// The PDF file (UTF-8) the built-in printer wrote the context's last
+// document into; "" when the context prints on a printer.
+std::string BuiltinFileOf(gdi::Handle dc);
 
 // Why the last StartDocW or EndDoc that failed did: the print server's own
 // words where it gave any.

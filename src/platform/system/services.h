@@ -25,6 +25,9 @@ struct MessageBoxRequest {
   bool systemModal = true;
   // The texts are UTF-8: they name files, whose names may be in any script.
   bool utf8 = false;
+  // The same message for the command's standard error, in its English
+  // (UTF-8, without a title); "": the title and the text are written.
+  std::string commandText = {};
 };
 
 struct ScreenMetrics {
@@ -105,10 +108,11 @@ Services& machineServices();
 
 // The services of the program run as a command, without a window: a box is
 // written to standard error as "PROGRAM: TITLE: TEXT" (UTF-8, one line per
-// line of the text) and answered at once, Ok or No; the save dialog is
+// line of the text; its command text instead, when it has one) and
+// answered at once, Ok or No; the save dialog is
 // never shown (cancelled); there is no beep. Progress, when switched on
 // (standard error is a terminal), is one line "PROGRAM: page N of M"
-// rewritten in place; nothing stops the work. The screen, the clock and
+// rewritten in place and cleared at the end; nothing stops the work. The screen, the clock and
 // the temporary folder are the machine's.
 class StandardErrorServices final : public Services {
  public:

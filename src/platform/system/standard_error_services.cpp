@@ -41,7 +41,8 @@ std::unique_ptr<Progress> StandardErrorServices::progress(const ProgressRequest&
 void StandardErrorServices::endProgressLine() {
   if (!lineOpen_) return;
   lineOpen_ = false;
-  std::fputc('\n', stderr);
+  // The counter is no message: the line is cleared for what follows.
+  std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
 }
 
@@ -49,7 +50,9 @@ BoxAnswer StandardErrorServices::messageBox(const MessageBoxRequest& request) {
   ++boxes_;
   endProgressLine();
   const std::string whole = request.title.empty() ? request.text : request.title + ": " + request.text;
-  QString text = request.utf8 ? QString::fromStdString(whole) : text::toQString(whole);
+  QString text = !request.commandText.empty() ? QString::fromStdString(request.commandText)
+                 : request.utf8             ? QString::fromStdString(whole)
+                                            : text::toQString(whole);
   // The boxes break their lines the platform's way; a line on its own for
   // each, so that every line of the report says whose it is.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -343,15 +343,14 @@ TEST_F(PrintJob, DirectPrintingSendsThePagesInOrderAsOneJob) {
 }
 
 TEST_F(PrintJob, PrintingToAFileWritesTheDocumentThereAndADroppedOneLeavesTheFileAsItWas) {
-  enum class Ending { Ended, CheckRefuses, Aborted };
+  enum class Ending { Ended, Aborted };
   struct Case {
     const char* name;
     Ending ending;
   };
   const std::string file = services.temp + "out/sheet.PDF";
   fs::create_directories(services.temp + "out");
-  for (const Case& c : {Case{"ended", Ending::Ended}, Case{"check refuses", Ending::CheckRefuses},
-                        Case{"aborted", Ending::Aborted}}) {
+  for (const Case& c : {Case{"ended", Ending::Ended}, Case{"aborted", Ending::Aborted}}) {
     SCOPED_TRACE(c.name);
     std::ofstream(file, std::ios::trunc) << "earlier file";
     if (job().printer_setup.dc) gdi::DeleteDC(job().printer_setup.dc);
@@ -364,9 +363,8 @@ TEST_F(PrintJob, PrintingToAFileWritesTheDocumentThereAndADroppedOneLeavesTheFil
       print::ENDPRINTPAGE();
     }
     if (c.ending == Ending::Aborted) print::ABORTPRINTDOC();
-    if (c.ending == Ending::CheckRefuses) print::setDocumentCheck([] { return false; });
-    print::ENDPRINTDOC();
-    print::setDocumentCheck({});
+    // The document ended says so; a dropped one ends nothing.
+    EXPECT_EQ(print::ENDPRINTDOC(), c.ending == Ending::Ended);
     EXPECT_EQ(previewCalls, 0);
     const std::string text = run("pdftotext", {QString::fromStdString(file), "-"});
     if (c.ending == Ending::Ended) {
