@@ -339,7 +339,8 @@ Without arguments labelsheet opens its window. With them it makes the A4
 sheet of fourteen Code 39 labels without a window and without a display:
 the sheet that the window's IMPRIME button shows in its print preview, laid
 out for the printer, then printed into a PDF document as the printer would
-get it (--pdf), or saved or printed as the preview saves and prints.
+get it (--pdf), saved as the preview saves it (--png), or printed straight
+on the printer (--print).
 
   --description TEXT  the text of every label, at most 35 characters, on
                       one line
@@ -360,7 +361,8 @@ get it (--pdf), or saved or printed as the preview saves and prints.
   --print [PRINTER]   print the sheet once on that CUPS printer, or on the
                       default printer (on a machine without any printer,
                       the built-in printer "PDF" writes it to a new PDF in
-                      ~/Documents/labelsheet, as the window does)
+                      ~/Documents/labelsheet, as the window does, and the
+                      command names that file)
   -h, --help          show this help
   --version           show the version
 

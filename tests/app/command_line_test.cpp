@@ -560,6 +560,35 @@ TEST_F(Command, PrintGivesOneSheetOnAQueueWhoseDefaultIsTwoCopies) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copies), {}), "1");
 }
 
+// With the printing system stopped, a printer named is said to be out of
+// reach, not missing; the default printer is then the built-in one, and
+// the command names the file it wrote.
+TEST_F(Command, WithoutThePrintingSystemAPrinterIsOutOfReachAndTheBuiltInPrinterNamesItsFile) {
+  const std::string server = cupsd.server();
+  cupsd.stop();
+  const Outcome named = run(sheetOf({"--print", kQueue}));
+  EXPECT_EQ(named.status, 4) << named.err;
+  EXPECT_THAT(named.err, HasSubstr("labelsheet: no sheet was made: the printing system (CUPS at " + server +
+                                   ") cannot be reached"));
+  EXPECT_THAT(named.err, testing::Not(HasSubstr("there is no printer named")));
+
+  const std::string home = services.temp + "home";
+  fs::create_directories(home);
+  const Outcome builtin = run({"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", LABELSHEET_PROGRAM,
+                               "--description", "Caja", "--code", "A1", "--print"},
+                              {}, {}, "env");
+  ASSERT_EQ(builtin.status, 0) << builtin.err;
+  const std::smatch found = [&] {
+    std::smatch m;
+    std::regex_search(builtin.out, m, std::regex("written as the PDF file (.+\\.pdf) "));
+    return m;
+  }();
+  ASSERT_EQ(found.size(), 2u) << builtin.out;
+  const std::string written = found[1];
+  EXPECT_EQ(written.rfind(home + "/Documents/labelsheet/labelsheet-", 0), 0u) << written;
+  EXPECT_THAT(barcode_testing::runProgram("pdfinfo", {written}).out, HasSubstr("Pages:           1"));
+}
+
 // A nightly job started in a folder it may not write to (or should not
 // litter, such as the home folder) still makes its sheet: the barcode
 // picture is the command's own business.
@@ -1029,16 +1058,28 @@ TEST_F(Command, FileNamesAreTheFileSystemsOwnAndAFolderIsRefused) {
   EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"held.PDF", "sub"}));
   EXPECT_EQ(filesIn(folder + "sub"), std::vector<std::string>{});
 
-  const std::string accented = services.temp + "tmp-\xC3\xA9/";
-  fs::create_directories(accented);
   const std::string cyrillic = "\xD0\xBB\xD0\xB8\xD1\x81\xD1\x82";  // лист
-  const Outcome pdf = run(sheetOf({"--pdf", folder + cyrillic + ".pdf"}), {}, accented);
-  EXPECT_EQ(pdf.status, 0) << pdf.err;
-  EXPECT_EQ(pdf.out, folder + cyrillic + ".PDF\n");
-  const Outcome png = run(sheetOf({"--png", cyrillic + ".png"}), {}, accented);
-  EXPECT_EQ(png.status, 0) << png.err;
-  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"held.PDF", "sub", cyrillic + ".PDF", cyrillic + "_0001.PNG"}));
-  EXPECT_EQ(filesIn(accented), std::vector<std::string>{});
+  // Temporary folders named in Windows-1252 and outside it: each works,
+  // and is left empty.
+  const std::vector<std::string> temporaryFolders = {services.temp + "tmp-\xC3\xA9/",
+                                                     services.temp + "tmp-\xE6\xBC\xA2-" + cyrillic + "/"};
+  int sheet = 0;
+  std::vector<std::string> saved = {"held.PDF", "sub"};
+  for (const std::string& temporary : temporaryFolders) {
+    SCOPED_TRACE(temporary);
+    fs::create_directories(temporary);
+    const std::string name = cyrillic + std::to_string(++sheet);
+    const Outcome pdf = run(sheetOf({"--pdf", folder + name + ".pdf"}), {}, temporary);
+    EXPECT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(pdf.out, folder + name + ".PDF\n");
+    const Outcome png = run(sheetOf({"--png", name + ".png"}), {}, temporary);
+    EXPECT_EQ(png.status, 0) << png.err;
+    saved.push_back(name + ".PDF");
+    saved.push_back(name + "_0001.PNG");
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(filesIn(folder), saved);
+    EXPECT_EQ(filesIn(temporary), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

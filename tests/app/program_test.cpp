@@ -265,6 +265,52 @@ class ProgramOnAList : public Program {
   }
 };
 
+// The program opened on a list ends each way with the list's sheets in
+// its preview, on a desktop: neither the pages nor the folder of the
+// list's pictures outlive it.
+class ProgramOnAListEnds : public ProgramOnAList, public ::testing::WithParamInterface<End> {
+ protected:
+  bool onADesktop() const override { return true; }
+  // What the program made in its temporary folder (the test's folder).
+  std::vector<std::string> made() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("labelsheet-", 0) == 0 || name.find("_tk_print_preview_") != std::string::npos) {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+};
+
+TEST_P(ProgramOnAListEnds, AndLeavesNothingInTheTemporaryFolder) {
+  const End end = GetParam();
+  ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow("P\xC3\xA1gina [1/3]").has_value(); })) << "no preview";
+  ASSERT_EQ(pageFiles(folder).size(), 3u);
+  if (end.signal) {
+    ASSERT_EQ(::kill(pid, end.signal), 0);
+  } else {
+    const std::optional<Window> main = xvfb.viewableWindow(kMainTitle);
+    ASSERT_TRUE(main.has_value());
+    activate(*main);
+    keyboard({"key", "alt+F4"});
+  }
+  const std::optional<int> status = ended();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  if (end.signal) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == end.signal) << "status " << *status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  }
+  EXPECT_EQ(made(), std::vector<std::string>{}) << "left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramOnAListEnds,
+                         ::testing::Values(End{"SIGTERM", SIGTERM}, End{"SIGHUP", SIGHUP}, End{"SIGINT", SIGINT},
+                                           End{"closed", 0}),
+                         [](const ::testing::TestParamInfo<End>& info) { return std::string(info.param.what); });
+
 TEST_F(ProgramOnAList, ShowsItsSheetsAndPrintsARangeOfThem) {
   const std::string firstOfThree = "P\xC3\xA1gina [1/3]";
   ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow(firstOfThree).has_value(); })) << "no preview of the list";

@@ -30,6 +30,21 @@ const std::vector<std::string> kLayers = {
     "platform/text", "platform/files"};
 // clang-format on
 
+// The layers the README's table names, in its order: the rows of the table
+// under "## Architecture" whose first cell is a folder in backquotes.
+std::vector<std::string> readmeLayers() {
+  std::ifstream readme(std::string(LABELSHEET_SOURCE_DIR) + "/README.md");
+  static const std::regex kRow(R"re(^\| `([a-z/_]+)` \|)re");
+  std::vector<std::string> layers;
+  bool inArchitecture = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("## ", 0) == 0) inArchitecture = line == "## Architecture";
+    std::smatch row;
+    if (inArchitecture && std::regex_search(line, row, kRow)) layers.push_back(row[1]);
+  }
+  return layers;
+}
+
 std::optional<std::size_t> rankOf(const std::string& layer) {
   const auto found = std::find(kLayers.begin(), kLayers.end(), layer);
   if (found == kLayers.end()) return std::nullopt;
@@ -194,6 +209,31 @@ TEST(Layers, EveryLibraryLinksTheLayersItsCodeIncludesAndNoneAboveIt) {
       EXPECT_GT(*rankOf(target), *rankOf(layer)) << layer << " links " << target << ", a layer above it";
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every library folder of src/ (a folder with a CMakeLists.txt), as the
+// layers name them.
+std::vector<std::string> libraryFolders() {
+  const fs::path src = fs::path(LABELSHEET_SOURCE_DIR) / "src";
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (entry.path().filename() == "CMakeLists.txt" && entry.path().parent_path() != src) {
+      folders.push_back(fs::relative(entry.path().parent_path(), src).string());
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+TEST(Layers, TheReadmeTableTheTestsTableAndTheFoldersOfSrcAgree) {
+  EXPECT_EQ(readmeLayers(), kLayers) << "the README's table, in its order";
+  std::vector<std::string> layers = kLayers;
+  std::sort(layers.begin(), layers.end());
+  EXPECT_EQ(libraryFolders(), layers) << "every library folder is a layer, and every layer a folder";
 }
 
 }  // namespace

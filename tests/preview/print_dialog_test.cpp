@@ -22,8 +22,10 @@
 #include <tuple>
 
 #include "barcode/pictures.h"
+#include "platform/spooler/spooler.h"
 #include "print/primitives.h"
 #include "preview_testing.h"
+#include "support/scoped_env.h"
 #include "readers.h"
 #include "support/label_sheet_scene.h"
 
@@ -482,6 +484,26 @@ TEST_F(PrintDialog, AGoneSchedulerIsReportedAndThePreviewKeepsItsPages) {
     EXPECT_TRUE(fs::exists(pageFileOf(1)));
     EXPECT_TRUE(fs::exists(pageFileOf(2)));
   });
+}
+
+// On a machine without printers the built-in printer writes a PDF: the
+// user is told where, by its name.
+TEST_F(PrintDialog, TheBuiltInPrintersFileIsNamedInABox) {
+  cupsd.stop();
+  const testing_support::ScopedEnv home("HOME", services.temp + "home");
+  recordJob(2, numberedPage, platform::spooler::DMORIENT_PORTRAIT, platform::spooler::kBuiltinPrinterName);
+  inPreview([&] {
+    openDialog();
+    in<QPushButton>("Ok")->click();
+  });
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_TRUE(services.boxes[0].utf8);
+  EXPECT_EQ(services.boxes[0].icon, platform::BoxIcon::Information);
+  const std::string folder = platform::spooler::builtinPrinterFolder();
+  const std::size_t at = services.boxes[0].text.find(folder + "/labelsheet-");
+  ASSERT_NE(at, std::string::npos) << services.boxes[0].text;
+  const std::string file = services.boxes[0].text.substr(at);
+  EXPECT_EQ(printedPages(file), (std::vector<int>{1, 2}));
 }
 
 TEST_F(PrintDialog, TheJobDataGoesToTheVariableTheJobNames) {

@@ -157,7 +157,9 @@ void PrinterCloser::operator()(PrinterConnection* printer) const { delete printe
 std::string unreachableScheduler() {
   const HttpPtr http = connectScheduler();
   if (http && schedulerAnswers(http.get())) return {};
-  return cupsServer();
+  const std::string server = cupsServer();
+  // A local socket is named by its path; a host with its port.
+  return server.empty() || server.front() == '/' ? server : server + ":" + std::to_string(ippPort());
 }
 
 bool builtinPrinterActive() {

@@ -8,6 +8,9 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/system/services.h"
@@ -15,6 +18,41 @@
 
 namespace platform {
 namespace {
+
+// The program's texts are Windows-1252, and so are the names of the files
+// it makes in the temporary folder (its pages, its pictures). A temporary
+// folder whose name that code page cannot hold (Cyrillic, Chinese, bytes
+// that are no UTF-8) is reached through a name of its own that any text
+// holds: the process's open handle of it, /proc/self/fd/N/. The handle
+// lives as long as the services, or until the folder asked for changes.
+class TempFolderAlias {
+ public:
+  TempFolderAlias() = default;
+  TempFolderAlias(const TempFolderAlias&) = delete;
+  TempFolderAlias& operator=(const TempFolderAlias&) = delete;
+  ~TempFolderAlias() { close(); }
+
+  // folder itself when a Windows-1252 text can hold it, else its alias (or
+  // folder when it cannot be opened, so that its failure is told as ever).
+  std::string of(const std::string& folder) {
+    if (text::toFileName(text::fromFileName(folder)) == folder) return folder;
+    if (folder != folder_) {
+      close();
+      folder_ = folder;
+      fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return fd_ >= 0 ? "/proc/self/fd/" + std::to_string(fd_) + "/" : folder;
+  }
+
+ private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    folder_.clear();
+  }
+  std::string folder_;
+  int fd_ = -1;
+};
 
 QMessageBox::Icon qtIcon(BoxIcon icon) {
   switch (icon) {
@@ -160,8 +198,11 @@ class MachineServices final : public Services {
     const char* dir = std::getenv("TMPDIR");
     std::string folder = (dir && *dir) ? dir : "/tmp";
     if (folder.back() != '/') folder.push_back('/');
-    return folder;
+    return tempAlias_.of(folder);
   }
+
+ private:
+  TempFolderAlias tempAlias_;
 };
 
 }  // namespace

@@ -89,7 +89,9 @@ class Services {
   virtual void beep() = 0;
   virtual ScreenMetrics screenMetrics() = 0;
   virtual LocalTime now() = 0;
-  // $TMPDIR, else /tmp; always ending with '/'.
+  // $TMPDIR, else /tmp; always ending with '/'. A folder whose name
+  // Windows-1252 cannot hold is given by a name that it can, which names
+  // the same folder (/proc/self/fd/N/).
   virtual std::string tempFolder() = 0;
   // Shows the save dialog and waits; the chosen path as a name of the file
   // system (its bytes as the disk takes them, not a Windows-1252 text: a
@@ -125,9 +127,6 @@ class StandardErrorServices final : public Services {
   std::string saveFileName(const SaveDialogRequest&) override { return {}; }
   std::unique_ptr<Progress> progress(const ProgressRequest& request) override;
 
-  // How many boxes have been written.
-  int boxesShown() const { return boxes_; }
-
   // Whether progress is written; off unless switched on.
   void showProgress(bool shown) { progressShown_ = shown; }
 
@@ -135,7 +134,6 @@ class StandardErrorServices final : public Services {
   class Line;
   void endProgressLine();
   std::string program_;
-  int boxes_ = 0;
   bool progressShown_ = false;
   bool lineOpen_ = false;  // a progress line waits for its end
 };

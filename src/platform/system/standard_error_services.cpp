@@ -47,7 +47,6 @@ void StandardErrorServices::endProgressLine() {
 }
 
 BoxAnswer StandardErrorServices::messageBox(const MessageBoxRequest& request) {
-  ++boxes_;
   endProgressLine();
   const std::string whole = request.title.empty() ? request.text : request.title + ": " + request.text;
   QString text = !request.commandText.empty() ? QString::fromStdString(request.commandText)
