@@ -82,7 +82,8 @@ std::string tagFontSubsets(std::string pdf, std::size_t from) {
       if (!readNumber(text, digits, offset) || digits != line + 10) return pdf;
       if (text[line + 17] == 'n') {
         if (offset <= 0 || offset >= table) return pdf;
-        entries.push_back({line, offset});
+        // An object before text is neither read nor moved.
+        if (offset >= base) entries.push_back({line, offset});
       }
     }
     at = probe + static_cast<std::size_t>(count) * kEntrySize;
@@ -93,9 +94,7 @@ std::string tagFontSubsets(std::string pdf, std::size_t from) {
   // Each object's dictionary within text: its text up to its stream, if it
   // has one.
   std::vector<long long> starts;
-  for (const Entry& e : entries) {
-    if (e.offset >= base) starts.push_back(e.offset - base);
-  }
+  for (const Entry& e : entries) starts.push_back(e.offset - base);
   std::sort(starts.begin(), starts.end());
   std::vector<std::string_view> dictionaries;
   for (std::size_t i = 0; i < starts.size(); ++i) {
