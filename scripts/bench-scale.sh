@@ -5,16 +5,19 @@
 #            each row a code of its own (every picture distinct);
 #   copies   the same for one row of 1,000 copies, ten times over (pictures
 #            that repeat within a page and from page to page);
-#   refused  a list of 16 MB (2.3 million rows) where every row is wrong.
+#   refused  a list of 16 MB (2.3 million rows) where every row is wrong;
+#   print    --csv LIST --print of 200 pages (2,800 labels) to the built-in
+#            printer, with the most $TMPDIR held at any moment (sampled
+#            every 0.1 s: the page files and the document being made).
 # For each: wall time, CPU time (user + system), peak memory and the file's
 # size. Lists of 100,000 labels take the longest; SIZES chooses others.
 #
-# Usage: scripts/bench-scale.sh [pdf] [copies] [refused]
+# Usage: scripts/bench-scale.sh [pdf] [copies] [refused] [print]
 # LABELSHEET=PROGRAM measures that program instead of a Release build's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(pdf copies refused)
+[ ${#parts[@]} -gt 0 ] || parts=(pdf copies refused print)
 sizes=${SIZES:-"1000 14000 100000"}
 cd "$root"
 
@@ -91,6 +94,25 @@ refused() {
   awk 'BEGIN { for (i = 0; i < 2300000; i++) print "x,!!!!" }' >"$work/list.csv"
   printf '%-26s ' "2300000 ($(($(stat -c %s "$work/list.csv") / 1048576)) MB)"
   measure out.PDF "$program" --csv list.csv --pdf out.pdf
+}
+
+print() {
+  header "labels printed"
+  awk 'BEGIN { print "description,code"; for (i = 1; i <= 2800; i++) printf "CAJA DE TORNILLOS %d,AB-%06d\n", i, i }' \
+    >"$work/list.csv"
+  mkdir -p "$work/tmp"
+  local most=0 used
+  printf '%-26s ' 2800
+  TMPDIR="$work/tmp" measure none "$program" --csv list.csv --print &
+  local pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    # Files come and go while du counts them.
+    used=$( (du -sb "$work/tmp" 2>/dev/null || true) | cut -f1)
+    [ "${used:-0}" -le "$most" ] || most=$used
+    sleep 0.1
+  done
+  wait "$pid"
+  echo "TMPDIR at its peak: $((most / 1024)) KiB"
 }
 
 for part in "${parts[@]}"; do
