@@ -23,6 +23,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
+#include "support/failing_folders.h"
 #include "support/private_cupsd.h"
 
 using namespace platform::spooler;
@@ -505,6 +506,58 @@ TEST_F(PrinterDc, ALongDocumentGoesToItsFileAsItIsDrawnAndKeepsOnlyRepeatingPict
         QImage(QString::fromStdString(tmp + "/kept-000.png")).convertToFormat(QImage::Format_RGB888);
     EXPECT_EQ(kept, page == 1 ? barcode : other) << "the picture's own pixels, page " << page;
   }
+}
+
+// A disk that fills while the pages go to it: the document ends without a
+// file, the earlier one stays whole, and no part is left beside it.
+TEST_F(PrinterDc, ADocumentThatFillsTheDiskLeavesTheEarlierFileAndNoPart) {
+  auto selected = selectA4("A4Margins600");
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+  ASSERT_NE(dc, 0);
+  // Pictures of noise, which no compression makes smaller, larger than the room.
+  QImage noise(300, 300, QImage::Format_RGB888);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y) {
+    uchar* line = noise.scanLine(y);
+    for (int x = 0; x < 3 * noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      line[x] = static_cast<uchar>(seed >> 24);
+    }
+  }
+  gdi::Handle bitmap = gdi::bitmapFromImage(noise);
+  gdi::Handle source = gdi::CreateCompatibleDC(dc);
+  gdi::Handle previous = gdi::SelectObject(source, bitmap);
+  int ended = -1;
+  std::vector<fs::path> left;
+  std::string earlier;
+  {
+    testing_support::FullFolder full(tmp + "/", "full", 256 * 1024);
+    full.record();
+    const std::string file = full.path() + "list.pdf";
+    std::ofstream(file) << "an earlier list's";
+    ASSERT_EQ(StartDocW(dc, "Etiquetas", file), 1);
+    for (int page = 0; page < 6; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      // Each page its own picture: the noise turned by one more row.
+      gdi::SelectObject(source, bitmap);
+      EXPECT_TRUE(gdi::StretchBlt(dc, 204, 400, 1200, 1200, source, 0, page, 300, 300 - page, gdi::SRCCOPY));
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    ended = EndDoc(dc);
+    left = filesIn(full.path());
+    std::ifstream in(file);
+    earlier.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  gdi::SelectObject(source, previous);
+  gdi::DeleteDC(source);
+  gdi::DeleteObject(bitmap);
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+  EXPECT_EQ(ended, 0);
+  EXPECT_THAT(documentError(), testing::HasSubstr("could not be written"));
+  EXPECT_EQ(earlier, "an earlier list's");
+  ASSERT_EQ(left.size(), 1u) << "nothing beside the earlier file";
+  EXPECT_EQ(left.front().filename(), "list.pdf");
 }
 
 TEST_F(PrinterDc, APlacementCorrectionPlacesDocumentsForThePrinterButNeverOneForAFile) {
