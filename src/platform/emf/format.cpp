@@ -160,9 +160,10 @@ std::vector<QRgb> paletteOf(const QImage& rgb) {
   constexpr std::size_t kMostColours = 256;
   std::vector<QRgb> colours;
   QRgb last = 0;
-  for (int y = 0; y < rgb.height(); ++y) {
+  const int width = rgb.width(), height = rgb.height();
+  for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const QRgb pixel = line[x] | 0xFF000000u;
       if (!colours.empty() && pixel == last) continue;
       last = pixel;
