@@ -21,9 +21,8 @@ namespace {
 
 namespace text = platform::text;
 
-// The problems a refused list keeps to tell; the rest are only counted.
-constexpr std::size_t kKeptProblems = 100;
-// The problems a message names before saying how many more there are.
+// The problems a message names before saying how many more there are: a
+// refused list keeps these and only counts the rest, however long it is.
 constexpr std::size_t kShownProblems = 10;
 
 // ---- the encoding ---------------------------------------------------------------
@@ -415,7 +414,7 @@ LabelList readLabelList(std::string_view bytes) {
   std::size_t labels = 0;
   bool tooMany = false;
   const auto refuse = [&](const ListProblem& problem) {
-    if (list.problems.size() < kKeptProblems) {
+    if (list.problems.size() < kShownProblems) {
       list.problems.push_back(problem);
     } else {
       ++list.problemsLeftOut;

@@ -56,7 +56,7 @@ struct ListProblem {
 
 struct LabelList {
   std::vector<ListLabel> labels;  // each copy once, in the file's order
-  std::vector<ListProblem> problems;
+  std::vector<ListProblem> problems;  // the first ones, as many as a message names
   int wrongRows = 0;              // rows with at least one problem
   int problemsLeftOut = 0;        // problems counted beyond those kept
   char separator = ',';

@@ -252,6 +252,23 @@ TEST(ListProblems, CountEveryWrongRowAndShowTheFirstTen) {
   EXPECT_THAT(message, HasSubstr("stock.csv: 13 rows are wrong"));
 }
 
+// A long list of wrong rows, two problems a row: the list keeps what the
+// message names, and counts the rest into the message.
+TEST(ListProblems, KeepOnlyWhatTheMessageNamesAndCountTheRest) {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += "Caja;a*;0\n";
+  const labels::LabelList list = labels::readLabelList(bytes);
+  EXPECT_TRUE(list.labels.empty());
+  EXPECT_EQ(list.problems.size(), 10u);
+  EXPECT_EQ(list.problemsLeftOut, 9990);
+  EXPECT_EQ(list.wrongRows, 5000);
+  const std::string message = english(list, "stock.csv");
+  EXPECT_THAT(message, HasSubstr("stock.csv, line 5, column 3 (copies)"));
+  EXPECT_THAT(message, testing::Not(HasSubstr("line 6,")));
+  EXPECT_THAT(message, HasSubstr("... and 9990 more"));
+  EXPECT_THAT(message, HasSubstr("stock.csv: 5000 rows are wrong"));
+}
+
 // Rows refused beside a list too long: each counted, the length told once.
 TEST(ListProblems, CountTheWrongRowsBesideTooManyLabels) {
   std::string bytes = "Caja;a*\nCaja;b*\n";

@@ -2,6 +2,8 @@
 
 #include <uemf.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace platform::emf::format {
@@ -150,23 +152,74 @@ QImage decodeDib(const Record& record, std::uint32_t offBmi, std::uint32_t cbBmi
   return image;
 }
 
-Dib encodeDib(const QImage& source) {
-  const QImage image = source.convertToFormat(QImage::Format_RGB888);
-  const int width = image.width(), height = image.height();
-  const std::size_t stride = ((static_cast<std::size_t>(width) * 24 + 31) / 32) * 4;
-  Dib dib;
-  BitmapInfoHeader bih{40, width, height, 1, 24, U_BI_RGB,
-                       static_cast<std::uint32_t>(stride * height), 0, 0, 0, 0};
-  dib.info.resize(sizeof bih);
-  std::memcpy(dib.info.data(), &bih, sizeof bih);
-  dib.bits.assign(stride * height, 0);
+namespace {
+
+// The colours of an opaque picture in the order they first appear; empty
+// when it has more than a palette holds.
+std::vector<QRgb> paletteOf(const QImage& rgb) {
+  constexpr std::size_t kMostColours = 256;
+  std::vector<QRgb> colours;
+  QRgb last = 0;
+  const int width = rgb.width(), height = rgb.height();
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = image.constScanLine(y);
-    std::uint8_t* out = dib.bits.data() + (height - 1 - y) * stride;  // bottom-up
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     for (int x = 0; x < width; ++x) {
-      out[3 * x] = in[3 * x + 2];
-      out[3 * x + 1] = in[3 * x + 1];
-      out[3 * x + 2] = in[3 * x];
+      const QRgb pixel = line[x] | 0xFF000000u;
+      if (!colours.empty() && pixel == last) continue;
+      last = pixel;
+      if (std::find(colours.begin(), colours.end(), pixel) != colours.end()) continue;
+      if (colours.size() == kMostColours) return {};
+      colours.push_back(pixel);
+    }
+  }
+  return colours;
+}
+
+}  // namespace
+
+Dib encodeDib(const QImage& source) {
+  const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
+  const int width = rgb.width(), height = rgb.height();
+  const std::vector<QRgb> palette = paletteOf(rgb);
+  const unsigned bits = palette.empty() ? 24 : palette.size() <= 2 ? 1 : palette.size() <= 16 ? 4 : 8;
+  const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+  const std::size_t size = stride * static_cast<std::size_t>(height);
+  const auto colours = static_cast<std::uint32_t>(palette.size());
+  Dib dib;
+  BitmapInfoHeader bih{40, width, height, 1, static_cast<std::uint16_t>(bits), U_BI_RGB,
+                       static_cast<std::uint32_t>(size), 0, 0, colours, colours};
+  dib.info.resize(sizeof bih + palette.size() * 4);
+  std::memcpy(dib.info.data(), &bih, sizeof bih);
+  // The colour table: RGBQUAD, blue first.
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    std::uint8_t* quad = dib.info.data() + sizeof bih + 4 * i;
+    quad[0] = static_cast<std::uint8_t>(qBlue(palette[i]));
+    quad[1] = static_cast<std::uint8_t>(qGreen(palette[i]));
+    quad[2] = static_cast<std::uint8_t>(qRed(palette[i]));
+    quad[3] = 0;
+  }
+  dib.bits.assign(size, 0);
+  std::size_t index = 0;  // the palette index of the last colour looked up
+  for (int y = 0; y < height; ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    std::uint8_t* out = dib.bits.data() + static_cast<std::size_t>(height - 1 - y) * stride;  // bottom-up
+    for (int x = 0; x < width; ++x) {
+      const QRgb pixel = in[x] | 0xFF000000u;
+      if (bits == 24) {
+        out[3 * x] = static_cast<std::uint8_t>(qBlue(pixel));
+        out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixel));
+        out[3 * x + 2] = static_cast<std::uint8_t>(qRed(pixel));
+        continue;
+      }
+      if (palette[index] != pixel) {
+        index = static_cast<std::size_t>(std::find(palette.begin(), palette.end(), pixel) - palette.begin());
+      }
+      const auto value = static_cast<unsigned>(index);
+      switch (bits) {
+        case 1: out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | (value << (7 - x % 8))); break;
+        case 4: out[x / 2] = static_cast<std::uint8_t>(out[x / 2] | (value << (x % 2 ? 0 : 4))); break;
+        default: out[x] = static_cast<std::uint8_t>(value); break;
+      }
     }
   }
   return dib;

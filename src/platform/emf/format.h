@@ -64,7 +64,10 @@ std::optional<EnhMetaHeader> parseHeader(std::span<const std::uint8_t> file);
 QImage decodeDib(const Record& record, std::uint32_t offBmi, std::uint32_t cbBmi,
                  std::uint32_t offBits, std::uint32_t cbBits);
 
-// A 24-bit bottom-up DIB of an image: BITMAPINFOHEADER (40 bytes) and bits.
+// A bottom-up DIB of an opaque image in the fewest bits that hold it: a
+// colour table of the colours it uses with 1, 4 or 8 bits a pixel when it
+// has at most 256 of them, else 24 bits a pixel. BITMAPINFOHEADER (40
+// bytes) and its colour table, and the bits.
 struct Dib {
   std::vector<std::uint8_t> info;
   std::vector<std::uint8_t> bits;

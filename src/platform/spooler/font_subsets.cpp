@@ -54,16 +54,18 @@ struct Entry {
 
 }  // namespace
 
-std::string tagFontSubsets(std::string pdf) {
+std::string tagFontSubsets(std::string pdf, std::size_t from) {
   const std::string_view text(pdf);
+  // Positions in the document are from + positions in text.
+  const auto base = static_cast<long long>(from);
   // The last cross-reference table, and its one or more sections of entries.
   const std::size_t startKey = text.rfind("startxref");
   if (startKey == std::string_view::npos) return pdf;
   std::size_t at = startKey + 9;
   long long table = 0;
-  if (!readNumber(text, at, table) || table < 0 || static_cast<std::size_t>(table) >= startKey) return pdf;
+  if (!readNumber(text, at, table) || table < base || static_cast<std::size_t>(table - base) >= startKey) return pdf;
   const std::size_t startNumber = text.find_first_not_of(" \r\n", startKey + 9);
-  at = static_cast<std::size_t>(table);
+  at = static_cast<std::size_t>(table - base);
   if (text.substr(at, 4) != "xref") return pdf;
   at += 4;
   std::vector<Entry> entries;
@@ -80,7 +82,8 @@ std::string tagFontSubsets(std::string pdf) {
       if (!readNumber(text, digits, offset) || digits != line + 10) return pdf;
       if (text[line + 17] == 'n') {
         if (offset <= 0 || offset >= table) return pdf;
-        entries.push_back({line, offset});
+        // An object before text is neither read nor moved.
+        if (offset >= base) entries.push_back({line, offset});
       }
     }
     at = probe + static_cast<std::size_t>(count) * kEntrySize;
@@ -88,14 +91,16 @@ std::string tagFontSubsets(std::string pdf) {
   const std::size_t trailer = text.find_first_not_of(" \r\n", at);
   if (entries.empty() || trailer == std::string_view::npos || text.substr(trailer, 7) != "trailer") return pdf;
 
-  // Each object's dictionary: its text up to its stream, if it has one.
+  // Each object's dictionary within text: its text up to its stream, if it
+  // has one.
   std::vector<long long> starts;
-  for (const Entry& e : entries) starts.push_back(e.offset);
+  for (const Entry& e : entries) starts.push_back(e.offset - base);
   std::sort(starts.begin(), starts.end());
   std::vector<std::string_view> dictionaries;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t begin = static_cast<std::size_t>(starts[i]);
-    const std::size_t end = i + 1 < starts.size() ? static_cast<std::size_t>(starts[i + 1]) : static_cast<std::size_t>(table);
+    const std::size_t end =
+        i + 1 < starts.size() ? static_cast<std::size_t>(starts[i + 1]) : static_cast<std::size_t>(table - base);
     std::string_view object = text.substr(begin, end - begin);
     const std::size_t stream = object.find("stream");
     dictionaries.push_back(object.substr(0, stream));
@@ -124,7 +129,7 @@ std::string tagFontSubsets(std::string pdf) {
   const auto moved = [&](long long position) {
     long long shift = 0;
     for (const auto& [where, tag] : insertions) {
-      if (static_cast<long long>(where) < position) shift += static_cast<long long>(tag.size());
+      if (base + static_cast<long long>(where) < position) shift += static_cast<long long>(tag.size());
     }
     return position + shift;
   };

@@ -41,16 +41,32 @@ files::Result createTemporaryPdf(files::File& file, std::string& path) {
   return files::Result::failure(EEXIST);
 }
 
-// The document as the PDF writer writes it, kept until it is finished: its
-// fonts are named as subsets only once the whole document is known.
+// The document as the PDF writer writes it, on its way to its file. What
+// the writer has written when a page begins is final and goes on to the
+// file then; the rest (the last page, the fonts and the cross-reference
+// table) is kept until the document is finished, when its fonts are named
+// as subsets. So a document of any length holds about a page in memory.
 class DocumentBuffer final : public QIODevice {
  public:
-  DocumentBuffer() { open(QIODevice::WriteOnly); }
+  using Sink = std::function<files::Result(std::string_view)>;
 
-  // The finished document, its font subsets tagged.
-  std::string finish() {
+  explicit DocumentBuffer(Sink sink) : sink_(std::move(sink)) { open(QIODevice::WriteOnly); }
+
+  // What is written so far goes on to the file.
+  void settle() {
+    if (bytes_.empty()) return;
+    if (result_) result_ = sink_(bytes_);
+    written_ += bytes_.size();
+    bytes_.clear();
+  }
+
+  // The finished document's end to the file, its font subsets tagged; the
+  // first failure of any write.
+  files::Result finish() {
     QIODevice::close();
-    return tagFontSubsets(std::move(bytes_));
+    bytes_ = tagFontSubsets(std::move(bytes_), written_);
+    settle();
+    return result_;
   }
 
  protected:
@@ -61,15 +77,11 @@ class DocumentBuffer final : public QIODevice {
   }
 
  private:
+  Sink sink_;
   std::string bytes_;
+  std::size_t written_ = 0;  // the bytes gone on to the file
+  files::Result result_;     // the first failure, once one write failed
 };
-
-// Writes the whole document into the temporary file; closes it.
-files::Result writeWhole(files::File& file, const std::string& bytes) {
-  const files::Result written = file.write(bytes.data(), bytes.size());
-  const files::Result closed = file.close();
-  return written.ok() ? closed : written;
-}
 
 // A picture as the PDF page keeps it, in the fewest bits that hold it
 // exactly: black-and-white pictures as one bit per pixel (black 0, white 1:
@@ -121,22 +133,40 @@ std::size_t pixelHash(const QImage& image) {
 
 }  // namespace
 
-// The pictures of a document by their pixels. A picture drawn again is the
-// same image to the PDF writer, which embeds each image it is given once.
+// The pictures of a document's last two pages by their pixels. A picture
+// drawn again is the same image to the PDF writer, which embeds each image
+// it is given once: a sheet of one label, the copies of a row and a code
+// that goes on to the next page are embedded once. A picture that no page
+// drew since the one before is let go, so the pictures kept do not grow
+// with the document.
 class PictureStore {
  public:
   const QImage& keep(const QImage& picture) {
-    const QImage page = forThePage(picture);
+    QImage page = forThePage(picture);
     const std::size_t hash = pixelHash(page);
-    auto [first, last] = pictures_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-      if (it->second == page) return it->second;
-    }
-    return pictures_.emplace(hash, page)->second;
+    if (const QImage* kept = find(current_, hash, page)) return *kept;
+    if (const QImage* kept = find(previous_, hash, page)) page = *kept;
+    return current_.emplace(hash, std::move(page))->second;
+  }
+
+  // A page begins: what the page before it did not draw goes.
+  void newPage() {
+    previous_ = std::move(current_);
+    current_.clear();
   }
 
  private:
-  std::unordered_multimap<std::size_t, QImage> pictures_;
+  using Pictures = std::unordered_multimap<std::size_t, QImage>;
+
+  static const QImage* find(const Pictures& pictures, std::size_t hash, const QImage& page) {
+    auto [first, last] = pictures.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == page) return &it->second;
+    }
+    return nullptr;
+  }
+
+  Pictures current_, previous_;
 };
 
 namespace {
@@ -158,8 +188,9 @@ struct PrinterDC::Document {
   std::unique_ptr<SpoolJob> job;  // none when printed to a file
   std::string output;             // the file printed to, or ""
   std::string path;               // the temporary PDF sent to the job
-  files::File file;
-  std::unique_ptr<DocumentBuffer> buffer = std::make_unique<DocumentBuffer>();
+  files::File file;               // that PDF, open while it is written
+  files::PendingFile pending;     // the file printed to, until it is whole
+  std::unique_ptr<DocumentBuffer> buffer;
   std::unique_ptr<QPdfWriter> writer;
   PictureStore pictures;
   int pages = 0;
@@ -169,6 +200,23 @@ struct PrinterDC::Document {
     buffer.reset();
     file.close();
     if (!path.empty()) files::removeFile(path);
+  }
+
+  // The bytes go on to the job's temporary PDF, or beside the file printed
+  // to, which is begun with the first of them: a file that cannot be
+  // written is told when the document ends, as when it is replaced whole.
+  files::Result write(std::string_view bytes) {
+    if (job) return file.write(bytes);
+    if (!pending.isOpen()) {
+      if (const files::Result opened = files::PendingFile::open(output, pending); !opened) return opened;
+    }
+    return pending.write(bytes);
+  }
+
+  // Closes the temporary PDF, or gives the file printed to its name.
+  files::Result complete() {
+    if (job) return file.close();
+    return pending.isOpen() ? pending.commit() : files::Result::failure(EIO);
   }
 };
 
@@ -237,6 +285,8 @@ int PrinterDC::startDocToFile(const std::string& docName, const std::string& out
 }
 
 bool PrinterDC::openWriter(Document& document, const std::string& docName) {
+  document.buffer =
+      std::make_unique<DocumentBuffer>([&document](std::string_view bytes) { return document.write(bytes); });
   document.writer = std::make_unique<QPdfWriter>(document.buffer.get());
   document.writer->setResolution(caps().logPixelsX);
   document.writer->setCreator(QStringLiteral("labelsheet"));
@@ -250,9 +300,11 @@ bool PrinterDC::openWriter(Document& document, const std::string& docName) {
 
 int PrinterDC::startPage() {
   if (!document_ || pageOpen_) return 0;
+  document_->buffer->settle();
   // The painter opens the PDF's first page; each later page is a new one.
   if (document_->pages == 0 ? !retarget(document_->writer.get()) : !document_->writer->newPage()) return 0;
   ++document_->pages;
+  document_->pictures.newPage();
   pageOpen_ = true;
   return 1;
 }
@@ -274,10 +326,9 @@ int PrinterDC::endDoc() {
   }
   retarget(nullptr);  // ending the painter completes the PDF
   document->writer.reset();
-  const std::string pdf = document->buffer->finish();
   // A document that did not reach its file whole is not printed.
-  const files::Result written = document->job ? writeWhole(document->file, pdf)
-                                              : files::replaceFile(document->output, pdf);
+  files::Result written = document->buffer->finish();
+  if (const files::Result completed = document->complete(); written) written = completed;
   if (!written) {
     setDocumentError("the document could not be written: " + text::fromSystemText(written.reason()));
     return 0;

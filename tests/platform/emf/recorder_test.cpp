@@ -323,6 +323,83 @@ TEST_F(RecorderTest, TextBoundsAreTheCellWhereverTheAlignmentPutsIt) {
 
 // ---- an independent reader ------------------------------------------------------
 
+// Pictures of one to a thousand colours, each recorded once: its record
+// holds its own pixels in the fewest bits of a bitmap with a colour table
+// of the colours it uses (24 bits without one beyond 256 colours), and
+// plays back pixel for pixel.
+TEST_F(RecorderTest, PicturesAreKeptInTheFewestBitsThatHoldThem) {
+  const auto coloured = [](int colours) {
+    QImage image(90, 33, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const int c = (x + image.width() * y) % colours;
+        image.setPixel(x, y, colours == 2 ? (c ? qRgb(255, 255, 255) : qRgb(0, 0, 0))
+                                          : qRgb(c % 10 * 25, c / 10 % 10 * 25, c / 100 * 25));
+      }
+    return image;
+  };
+  const QImage barcode = QImage(QStringLiteral(LABELSHEET_TEST_DATA "/print/label_barcode.png"))
+                             .convertToFormat(QImage::Format_RGB888);
+  ASSERT_EQ(barcode.size(), QSize(181, 110));
+  struct Case {
+    const char* name;
+    QImage picture;
+    std::uint16_t bits;
+    std::uint32_t colours;
+  } cases[] = {
+      {"the label's barcode", barcode, 1, 2}, {"one colour", coloured(1), 1, 1},
+      {"black and white", coloured(2), 1, 2}, {"sixteen colours", coloured(16), 4, 16},
+      {"seventeen", coloured(17), 8, 17},     {"256", coloured(256), 8, 256},
+      {"a thousand", coloured(1000), 24, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = path("picture.Emf");
+    std::remove(name.c_str());
+    const int width = c.picture.width(), height = c.picture.height();
+    {
+      Reference device(small96());
+      const gdi::Rect frame{0, 0, 10600, 7900};
+      gdi::Handle dc = emf::CreateEnhMetaFileW(device.dc, name, &frame, "");
+      ASSERT_NE(dc, 0);
+      gdi::Handle bitmap = gdi::bitmapFromImage(c.picture);
+      gdi::Handle source = gdi::CreateCompatibleDC(dc);
+      gdi::Handle previous = gdi::SelectObject(source, bitmap);
+      EXPECT_TRUE(gdi::StretchBlt(dc, 10, 20, width, height, source, 0, 0, width, height, gdi::SRCCOPY));
+      gdi::SelectObject(source, previous);
+      gdi::DeleteDC(source);
+      gdi::DeleteObject(bitmap);
+      emf::MetaFile closed(emf::CloseEnhMetaFile(dc));
+      ASSERT_TRUE(closed);
+    }
+    // The one EMR_STRETCHDIBITS (81) record and its BITMAPINFOHEADER.
+    const std::vector<std::uint8_t> file = readFile(name);
+    std::size_t at = 0, found = 0, records = 0;
+    while (at + 8 <= file.size() && u32(file, at + 4) >= 8) {
+      if (u32(file, at) == 81) {
+        found = at;
+        ++records;
+      }
+      at += u32(file, at + 4);
+    }
+    ASSERT_EQ(records, 1u);
+    const std::size_t info = found + u32(file, found + 48), bitsSize = u32(file, found + 60);
+    std::uint16_t bits = 0;
+    std::memcpy(&bits, file.data() + info + 14, 2);
+    EXPECT_EQ(bits, c.bits);
+    EXPECT_EQ(u32(file, info + 4), static_cast<std::uint32_t>(width));
+    EXPECT_EQ(u32(file, info + 32), c.colours) << "the colours used";
+    EXPECT_EQ(u32(file, found + 52), 40u + 4 * c.colours) << "the header and its colour table";
+    EXPECT_EQ(bitsSize, (width * c.bits + 31u) / 32 * 4 * static_cast<std::uint32_t>(height));
+
+    Canvas played(400, 300);
+    emf::MetaFile metafile(emf::GetEnhMetaFileW(name));
+    ASSERT_TRUE(metafile);
+    EXPECT_TRUE(emf::PlayEnhMetaFile(played.dc, metafile.get(), gdi::Rect{0, 0, 400, 300}));
+    EXPECT_EQ(played.image().copy(10, 20, width, height).convertToFormat(QImage::Format_RGB888), c.picture);
+  }
+}
+
 TEST_F(RecorderTest, AnIndependentReaderFindsTextLinesAndPicturesInPlace) {
   const std::string name = path("label.Emf");
   {

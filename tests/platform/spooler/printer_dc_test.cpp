@@ -23,6 +23,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
+#include "support/failing_folders.h"
 #include "support/private_cupsd.h"
 
 using namespace platform::spooler;
@@ -417,6 +418,146 @@ TEST_F(PrinterDc, ADocumentPrintedToAFileIsTheDocumentThePrinterWouldGet) {
   std::vector<fs::path> left = filesIn(tmp);
   std::erase_if(left, [](const fs::path& p) { return p.extension() == ".pgm"; });
   EXPECT_EQ(left, std::vector<fs::path>{fs::path(file)}) << "no temporary document is left";
+}
+
+// A document of several pages goes to its file as it is drawn, beside the
+// name it will have; each picture is one image for as long as the pages
+// draw it, and one no page drew since the page before is embedded anew.
+TEST_F(PrinterDc, ALongDocumentGoesToItsFileAsItIsDrawnAndKeepsOnlyRepeatingPictures) {
+  const QImage barcode = QImage(QString::fromStdString(kData + "/print/label_barcode.png"))
+                             .convertToFormat(QImage::Format_RGB888);
+  const QImage other = barcode.mirrored(true, false);
+  auto selected = selectA4("A4Margins600");
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+  ASSERT_NE(dc, 0);
+  const std::string folder = tmp + "/out";
+  fs::create_directories(folder);
+  const std::string file = folder + "/list.pdf";
+  std::ofstream(file) << "an earlier list's";
+  gdi::Handle bitmaps[] = {gdi::bitmapFromImage(barcode), gdi::bitmapFromImage(other)};
+  gdi::Handle source = gdi::CreateCompatibleDC(dc);
+  gdi::Handle previous = gdi::SelectObject(source, bitmaps[0]);
+  // The pictures of each page: 0 the barcode, 1 the other one.
+  const std::vector<std::vector<int>> pages = {{0, 0}, {0, 1}, {1}, {0}, {1, 1}};
+  ASSERT_EQ(StartDocW(dc, "Etiquetas", file), 1);
+  std::uintmax_t before = 0;
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    if (page >= 2) {
+      // The pages before are on the disk already, under a hidden name.
+      std::vector<fs::path> pending = filesIn(folder);
+      std::erase(pending, fs::path(file));
+      ASSERT_EQ(pending.size(), 1u);
+      const std::uintmax_t size = fs::file_size(pending.front());
+      EXPECT_GT(size, before);
+      before = size;
+    }
+    writeText(dc, 100, 100, u"page " + std::u16string(1, static_cast<char16_t>(u'1' + page)));
+    int y = 400;
+    for (const int picture : pages[page]) {
+      gdi::SelectObject(source, bitmaps[picture]);
+      EXPECT_TRUE(gdi::StretchBlt(dc, 204, y, 1889, 472, source, 0, 0, 181, 110, gdi::SRCCOPY));
+      y += 900;
+    }
+    EXPECT_GT(EndPage(dc), 0);
+  }
+  EXPECT_EQ(run("cat", {QString::fromStdString(file)}), "an earlier list's") << "replaced only when whole";
+  EXPECT_GT(EndDoc(dc), 0);
+  gdi::SelectObject(source, previous);
+  gdi::DeleteDC(source);
+  for (gdi::Handle bitmap : bitmaps) gdi::DeleteObject(bitmap);
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+  EXPECT_EQ(filesIn(folder), std::vector<fs::path>{fs::path(file)}) << "nothing is left beside it";
+
+  EXPECT_EQ(pdfPages(file), 5);
+  const std::string text = pdfText(file);
+  for (const char* page : {"page 1", "page 2", "page 3", "page 4", "page 5"}) {
+    EXPECT_NE(text.find(page), std::string::npos) << page;
+  }
+  const std::string fonts = run("pdffonts", {QString::fromStdString(file)});
+  EXPECT_THAT(fonts, testing::ContainsRegex("[A-Z]{6}\\+[^ ]+ +CID TrueType +Identity-H +yes +yes +yes")) << fonts;
+  QProcess check;
+  check.start("qpdf", {"--check", QString::fromStdString(file)});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+
+  // page num type width height color comp bpc enc interp object
+  const std::string listing = run("pdfimages", {"-list", QString::fromStdString(file)});
+  std::vector<std::string> objects;  // in the order drawn
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+    if (row.size() >= 11 && row[2] == "image") objects.push_back(row[10]);
+  }
+  ASSERT_EQ(objects.size(), 8u) << listing;
+  EXPECT_EQ(objects[0], objects[1]) << "one image within a page";
+  EXPECT_EQ(objects[1], objects[2]) << "and on the next page";
+  EXPECT_EQ(objects[3], objects[4]) << "the other one on pages 2 and 3";
+  EXPECT_NE(objects[5], objects[0]) << "page 3 did not draw the barcode: embedded anew on page 4";
+  EXPECT_NE(objects[6], objects[3]) << "page 4 did not draw the other one";
+  EXPECT_EQ(objects[6], objects[7]);
+  for (int page = 1; page <= 5; page += 4) {
+    EXPECT_EQ(run("pdfimages", {"-png", "-f", QString::number(page), "-l", QString::number(page),
+                                QString::fromStdString(file), QString::fromStdString(tmp + "/kept")}),
+              "");
+    const QImage kept =
+        QImage(QString::fromStdString(tmp + "/kept-000.png")).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(kept, page == 1 ? barcode : other) << "the picture's own pixels, page " << page;
+  }
+}
+
+// A disk that fills while the pages go to it: the document ends without a
+// file, the earlier one stays whole, and no part is left beside it.
+TEST_F(PrinterDc, ADocumentThatFillsTheDiskLeavesTheEarlierFileAndNoPart) {
+  auto selected = selectA4("A4Margins600");
+  ASSERT_TRUE(selected);
+  gdi::Handle dc = CreateDCW("A4Margins600", selected->settings);
+  ASSERT_NE(dc, 0);
+  // Pictures of noise, which no compression makes smaller, larger than the room.
+  QImage noise(300, 300, QImage::Format_RGB888);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y) {
+    uchar* line = noise.scanLine(y);
+    for (int x = 0; x < 3 * noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      line[x] = static_cast<uchar>(seed >> 24);
+    }
+  }
+  gdi::Handle bitmap = gdi::bitmapFromImage(noise);
+  gdi::Handle source = gdi::CreateCompatibleDC(dc);
+  gdi::Handle previous = gdi::SelectObject(source, bitmap);
+  int ended = -1;
+  std::vector<fs::path> left;
+  std::string earlier;
+  {
+    testing_support::FullFolder full(tmp + "/", "full", 256 * 1024);
+    full.record();
+    const std::string file = full.path() + "list.pdf";
+    std::ofstream(file) << "an earlier list's";
+    ASSERT_EQ(StartDocW(dc, "Etiquetas", file), 1);
+    for (int page = 0; page < 6; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      // Each page its own picture: the noise turned by one more row.
+      gdi::SelectObject(source, bitmap);
+      EXPECT_TRUE(gdi::StretchBlt(dc, 204, 400, 1200, 1200, source, 0, page, 300, 300 - page, gdi::SRCCOPY));
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    ended = EndDoc(dc);
+    left = filesIn(full.path());
+    std::ifstream in(file);
+    earlier.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  gdi::SelectObject(source, previous);
+  gdi::DeleteDC(source);
+  gdi::DeleteObject(bitmap);
+  EXPECT_TRUE(gdi::DeleteDC(dc));
+  EXPECT_EQ(ended, 0);
+  EXPECT_THAT(documentError(), testing::HasSubstr("could not be written"));
+  EXPECT_EQ(earlier, "an earlier list's");
+  ASSERT_EQ(left.size(), 1u) << "nothing beside the earlier file";
+  EXPECT_EQ(left.front().filename(), "list.pdf");
 }
 
 TEST_F(PrinterDc, APlacementCorrectionPlacesDocumentsForThePrinterButNeverOneForAFile) {
