@@ -246,7 +246,8 @@ TEST_F(PrintJob, APageThatCannotBeWrittenWholeIsReportedRemovedAndNotCounted) {
     const std::string own;
     ~RestoreTemp() { temp = own; }
   } restore{services.temp, services.temp};
-  testing_support::FullFolder full(restore.own, "full", 64 * 1024);
+  // Too small for a sheet of fourteen labels, large enough for a page of text.
+  testing_support::FullFolder full(restore.own, "full", 32 * 1024);
   full.record();
   services.temp = full.path();
   select("NoSuchQueue");  // recorded against the screen
