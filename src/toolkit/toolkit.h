@@ -363,7 +363,7 @@ void DOMETHOD(const std::string& window, const std::string& control, const std::
 Value GETPROPERTY(const std::string& window, const std::string& control, const std::string& property);
 // A text box also gives "MaxLength" (0: no limit).
 // Window properties: "Title", "Col", "Row", "Width", "Height", "Enabled",
-// "Visible".
+// "Visible", "Focused" (it or a control of it has the keyboard focus).
 Value GETPROPERTY(const std::string& window, const std::string& property);
 // Sets "Value", "ToolTip", "Caption", "RangeMin", "RangeMax" of a control;
 // setting a value does not run the control's change event.

@@ -696,6 +696,10 @@ Value GETPROPERTY(const std::string& window, const std::string& property) {
   if (p == "HEIGHT") return widget->frameGeometry().height();
   if (p == "ENABLED") return widget->isEnabled();
   if (p == "VISIBLE") return widget->isVisible();
+  if (p == "FOCUSED") {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+  }
   return Value();
 }
 
