@@ -96,6 +96,11 @@ struct WindowOptions {
   // direction; scrolling moves its controls.
   int virtual_width = 0;
   int virtual_height = 0;
+  // For a window that shows a column of equal rows (pictures), their pitch
+  // in pixels: a notch of the wheel moves it by a row, and a press in the
+  // vertical bar's trough by the rows it shows whole, as a list scrolls.
+  // 0: a page step is 20 positions, and so is a notch.
+  int row_height = 0;
   // Scroll events: arrow steps, and positions (page steps, ends, the thumb).
   Action scrollup{};
   Action scrolldown{};

@@ -63,6 +63,11 @@ class WindowWidget : public QWidget {
   // size exceeds its size; the bars' range is the excess, position 0.
   void setVirtualSize(QSize virtualSize);
   QScrollBar* scrollBar(int bar) const;  // SB_HORZ, SB_VERT; nullptr when none
+  // The pitch of the rows the window shows (0: none), and the page step of
+  // its vertical bar that follows from it: the rows it shows whole, else
+  // the platform's 20 positions.
+  void setRowHeight(int height);
+  int verticalPage() const;
   // Where controls live and painting happens: beside the bars, or the
   // window itself when it has none.
   QWidget* client() const { return client_; }
@@ -89,6 +94,7 @@ class WindowWidget : public QWidget {
   QWidget* client_ = this;
   std::array<QScrollBar*, 2> bars_{};
   int wheelRemainder_ = 0;
+  int rowHeight_ = 0;
 };
 
 // A split box: bands one below the other along the top of a window, each

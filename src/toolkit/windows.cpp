@@ -490,6 +490,7 @@ void DEFINEWINDOW(const WindowOptions& o) {
   widget->setOuterSize(QSize(o.width, o.height));
   if (o.nosize && !o.splitchild) widget->setFixedSize(widget->size());
   widget->setVirtualSize(QSize(o.virtual_width, o.virtual_height));
+  widget->setRowHeight(o.row_height);
   if (o.splitchild) {
     // A split child's paint covers its whole client area: what a paint
     // leaves undrawn keeps the picture of the paint before.
