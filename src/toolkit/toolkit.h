@@ -356,7 +356,8 @@ void INITMESSAGES(const std::string& code);
 // Window methods: "Center" (the outer rectangle centred on the primary
 // screen's available area, wherever that screen lies on the desktop),
 // "Release" (releasing the main window ends the program: endProgram),
-// "Show", "Hide", "Enable", "Disable", "SetFocus".
+// "Show", "Hide", "Enable", "Disable", "SetFocus", "ToFront" (a shown
+// window, minimised or behind others, comes to the front, active).
 void DOMETHOD(const std::string& window, const std::string& method);
 // Control methods: "SetFocus", "Show", "Hide", "Enable", "Disable".
 void DOMETHOD(const std::string& window, const std::string& control, const std::string& method);

@@ -663,6 +663,14 @@ void DOMETHOD(const std::string& window, const std::string& method) {
       widget->setOuterSize(widget->outerSize());
       widget->activateWindow();
     }
+  } else if (m == "TOFRONT") {
+    // A shown window that the user minimised or put behind another comes
+    // back in front of the others, active, as its button on a task bar
+    // brings it.
+    if (!widget->isWindow() || !widget->isVisible()) return;
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+    widget->raise();
+    widget->activateWindow();
   } else if (m == "HIDE") {
     widget->hide();
   } else if (m == "ENABLE") {
