@@ -201,6 +201,18 @@ void WindowWidget::centre() {
 
 void WindowWidget::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  followFrame();
+}
+
+void WindowWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager may frame a window around it where it lies, without
+  // moving it (as when the program is busy at its start, opening a list):
+  // the frame is known by the time a window is activated or deactivated.
+  if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange) followFrame();
+}
+
+void WindowWidget::followFrame() {
   if (!topLevel_) return;
   QRect inner = geometry();
   QRect whole = frameGeometry();

@@ -77,12 +77,14 @@ class WindowWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitFrame();
+  void followFrame();  // fits the window to a frame the window manager gave it
   void layoutScrollBars();
   void wheel(QWheelEvent* event);
   QScrollBar* makeBar(int which);
