@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -376,6 +378,24 @@ void TextBoxWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void ButtonWidget::paintEvent(QPaintEvent* event) {
+  QPushButton::paintEvent(event);
+  if (!hasFocus()) return;
+  // The style's focus rectangle inside the button, as dialog buttons show
+  // it, so that a keyboard user sees where Enter and the space bar go; the
+  // desktop's style alone marks it with a shade that is hard to see.
+  QStyleOptionButton button;
+  initStyleOption(&button);
+  QStyleOptionFocusRect focus;
+  focus.QStyleOption::operator=(button);
+  // Shown however the focus came (Enter moves it too), not only after Tab.
+  focus.state |= QStyle::State_KeyboardFocusChange;
+  focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
+  focus.backgroundColor = palette().color(QPalette::Button);
+  QPainter painter(this);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }
 
 void ButtonWidget::focusInEvent(QFocusEvent* event) {

@@ -166,6 +166,7 @@ class ButtonWidget : public QPushButton {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace toolkit::internal
