@@ -377,6 +377,9 @@ void SETPROPERTY(const std::string& window, const std::string& control, const st
                  const Value& value);
 // Sets "Title", "Col", "Row", "Width", "Height" of a window.
 void SETPROPERTY(const std::string& window, const std::string& property, const Value& value);
+// A window's title in Unicode, for names the code page cannot hold (a
+// printer's, as CUPS gives it).
+void setWindowTitle(const std::string& window, const QString& title);
 
 // Puts a text into a text box as typing it would: the box's own checks
 // apply (only characters of the code page, letters turned to upper case in

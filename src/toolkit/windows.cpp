@@ -733,6 +733,11 @@ void SETPROPERTY(const std::string& window, const std::string& property, const V
   }
 }
 
+void setWindowTitle(const std::string& window, const QString& title) {
+  TK_PROCEDURE("SETPROPERTY");
+  internal::getWindow(window).widget.get()->setWindowTitle(title);
+}
+
 const std::string& event_window() { return internal::TK_SYSDATA.settings.event_window; }
 
 }  // namespace toolkit
