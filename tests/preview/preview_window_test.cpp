@@ -40,7 +40,8 @@ TEST_F(PreviewWindow, OpensTheFiveWindowsWithOnlyThePreviewShown) {
     const Expected windows[] = {
         {preview::kPreviewWindow, "P\xE1gina [1/1]", {1920 - 103, 1080 - 66}, true},
         {preview::kWaitWindow, "", {310, 85}, false},
-        {preview::kPrintDialog, "Imprimir", {420, 168 + caption}, false},
+        // The caption, then the printer it prints on.
+        {preview::kPrintDialog, "Imprimir \x97 A4Narrow600", {420, 168 + caption}, false},
         {preview::kGoToDialog, "Ir a", {195, 90 + caption}, false},
         {preview::kThumbnailPane, "Miniaturas", {130, 1080 - 66}, false},
     };
