@@ -92,10 +92,13 @@ Qt::WindowFlags windowFlags(const WindowOptions& o) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
   if (o.nocaption) return flags | Qt::FramelessWindowHint;
   flags |= Qt::WindowTitleHint;
-  if (!o.nosysmenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (o.topmost) flags |= Qt::WindowStaysOnTopHint;
+  // A caption's buttons come with its system menu, as on the platform:
+  // without one a window has none, whatever it says of each.
+  if (o.nosysmenu) return flags;
+  flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (!o.nominimize) flags |= Qt::WindowMinimizeButtonHint;
   if (!o.nomaximize && !o.nosize) flags |= Qt::WindowMaximizeButtonHint;
-  if (o.topmost) flags |= Qt::WindowStaysOnTopHint;
   return flags;
 }
 

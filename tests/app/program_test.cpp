@@ -169,6 +169,25 @@ class Program : public ::testing::Test {
     return found;
   }
 
+  // The functions a window asks the window manager for (_MOTIF_WM_HINTS),
+  // all when it names none.
+  static constexpr unsigned long kMwmMinimize = 8, kMwmMaximize = 16, kMwmClose = 32;
+  unsigned long motifFunctions(Window window) const {
+    const Atom hints = XInternAtom(xvfb.connection(), "_MOTIF_WM_HINTS", False);
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* value = nullptr;
+    unsigned long functions = ~0ul;
+    if (XGetWindowProperty(xvfb.connection(), window, hints, 0, 5, False, AnyPropertyType, &type, &format, &items,
+                           &after, &value) == Success && value) {
+      const auto* fields = reinterpret_cast<unsigned long*>(value);
+      if (items >= 2 && (fields[0] & 1) && !(fields[1] & 1)) functions = fields[1];
+      XFree(value);
+    }
+    return functions;
+  }
+
   // The main window is 600 x 240 with its frame, centred on the screen,
   // whichever way the program started.
   void expectMainWindowAsDefined() {
@@ -468,6 +487,13 @@ TEST_F(ProgramOnAList, ShowsItsSheetsAndPrintsARangeOfThem) {
   std::optional<Window> dialog;
   ASSERT_TRUE(waitFor([&] { return (dialog = xvfb.viewableWindow(kPrintDialogTitle)).has_value(); }))
       << "no print dialog naming its printer";
+  // It asks the window manager for no caption buttons: no system menu, so
+  // neither close nor minimise nor maximise.
+  EXPECT_EQ(motifFunctions(*dialog) & (kMwmMinimize | kMwmMaximize | kMwmClose), 0ul);
+  if (const auto main = xvfb.viewableWindow(kMainTitle)) {
+    EXPECT_EQ(motifFunctions(*main) & (kMwmMinimize | kMwmMaximize | kMwmClose),
+              kMwmMinimize | kMwmMaximize | kMwmClose);
+  }
   click(*dialog, 30, 58);  // the second option of the range: pages
   click(*dialog, 125, 91);  // From
   keyboard({"key", "ctrl+a"});

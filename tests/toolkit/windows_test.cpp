@@ -250,6 +250,40 @@ TEST_F(Windows, AHiddenWindowIsActivatedUnseenAndShowBringsItForward) {
   EXPECT_EQ(QApplication::activeWindow(), tki::windowWidget("Main_W"));
 }
 
+TEST_F(Windows, ACaptionHasTheButtonsItsWindowAsksForAndNoneWithoutASystemMenu) {
+  struct Case {
+    const char* name;
+    tk::WindowOptions options;
+    Qt::WindowFlags buttons;
+  };
+  const Qt::WindowFlags all = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowMaximizeButtonHint;
+  const Case cases[] = {
+      {"plain", {}, all},
+      {"nominimize", {.nominimize = true}, all & ~Qt::WindowMinimizeButtonHint},
+      {"nosize", {.nosize = true}, all & ~Qt::WindowMaximizeButtonHint},
+      {"nosysmenu", {.nosysmenu = true}, {}},
+      {"nosysmenu_nosize", {.nosize = true, .nosysmenu = true}, {}},
+      {"nosysmenu_topmost", {.nosysmenu = true, .topmost = true}, {}},
+  };
+  defineMain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::WindowOptions options = c.options;
+    options.name = c.name;
+    options.title = c.name;
+    options.width = 200;
+    options.height = 100;
+    options.child = true;
+    tki::DEFINEWINDOW(options);
+    tki::ENDWINDOW();
+    const Qt::WindowFlags flags = tki::windowWidget(c.name)->windowFlags();
+    EXPECT_EQ(flags & all, c.buttons);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_EQ(bool(flags & Qt::WindowStaysOnTopHint), c.options.topmost);
+  }
+}
+
 TEST_F(Windows, ToFrontBringsAMinimisedWindowBackActiveAndLeavesAHiddenOneHidden) {
   defineMain();
   show({"Main_W"});
