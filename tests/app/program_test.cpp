@@ -397,17 +397,22 @@ TEST_F(ProgramOnADesktop, AFocusedButtonShowsItsFocusRectangle) {
   std::this_thread::sleep_for(300ms);
   const QImage focused = button();
   focused.save(QString::fromLatin1(LABELSHEET_BINARY_DIR "/program_focused_button.png"));
-  // The rectangle lies inside the button's edge: a ring 2 to 5 pixels in.
-  int changed = 0, ring = 0;
-  for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 100; ++x) {
-      const int in = std::min({x, y, 99 - x, 39 - y});
-      if (in < 2 || in > 5) continue;
-      ++ring;
-      changed += unfocused.pixel(x, y) != focused.pixel(x, y);
+  // The rectangle lies inside the button's edge, in a ring 2 to 5 pixels
+  // in, in the style's highlight colour (a blue) over the grey button.
+  const auto marked = [](const QImage& button) {
+    int count = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const int in = std::min({x, y, 99 - x, 39 - y});
+        const QColor pixel = button.pixelColor(x, y);
+        count += in >= 2 && in <= 5 && pixel.blue() - pixel.red() >= 25;
+      }
     }
-  }
-  EXPECT_GT(changed, ring / 2) << changed << " of " << ring << " pixels of the ring changed";
+    return count;
+  };
+  constexpr int kRing = 992;  // the pixels 2 to 5 in from the edge of 100 x 40
+  EXPECT_LT(marked(unfocused), kRing / 20) << "a mark without the focus";
+  EXPECT_GT(marked(focused), kRing / 3) << "no focus rectangle";
 }
 
 // Ways the program ends while its preview is open: each leaves no page file.
