@@ -211,11 +211,13 @@ void WindowWidget::changeEvent(QEvent* event) {
   // A window manager may frame a window around it where it lies, without
   // moving it (as when the program is busy at its start, opening a list):
   // the frame is known by the time a window is activated or deactivated.
-  if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange) followFrame();
+  if (event->type() == QEvent::ActivationChange) followFrame();
 }
 
 void WindowWidget::followFrame() {
-  if (!topLevel_) return;
+  // A maximised or full-screen window has the size the window manager
+  // gives it, in a frame of that state.
+  if (!topLevel_ || isMaximized() || isFullScreen()) return;
   QRect inner = geometry();
   QRect whole = frameGeometry();
   QMargins frame(inner.left() - whole.left(), inner.top() - whole.top(),

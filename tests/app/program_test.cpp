@@ -311,6 +311,37 @@ TEST_F(ProgramOnADesktop, AltF4InTheThumbnailPaneClosesThePreview) {
 
 TEST_F(ProgramOnADesktop, TheMainWindowIsFramedAsDefined) { expectMainWindowAsDefined(); }
 
+TEST_F(ProgramOnADesktop, TheMainWindowMaximisedFillsTheScreenAndRestoredIsAsDefined) {
+  const std::optional<Window> main = xvfb.viewableWindow(kMainTitle);
+  ASSERT_TRUE(main.has_value());
+  activate(*main);
+  // As its maximise box asks the window manager: add, then remove, both states.
+  const auto maximise = [&](bool on) {
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = *main;
+    request.xclient.message_type = XInternAtom(xvfb.connection(), "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = on ? 1 : 0;
+    const auto atom = [&](const char* name) { return static_cast<long>(XInternAtom(xvfb.connection(), name, False)); };
+    request.xclient.data.l[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    request.xclient.data.l[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    request.xclient.data.l[3] = 1;
+    XSendEvent(xvfb.connection(), DefaultRootWindow(xvfb.connection()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(xvfb.connection());
+  };
+  maximise(true);
+  QRect client;
+  EXPECT_TRUE(waitFor([&] { return (client = clientArea(*main)).width() == 1920 && client.height() > 1000; }))
+      << "maximised to " << client.width() << " x " << client.height();
+  std::this_thread::sleep_for(500ms);
+  client = clientArea(*main);
+  EXPECT_EQ(client.width(), 1920) << "it stays maximised";
+  maximise(false);
+  expectMainWindowAsDefined();
+}
+
 TEST_F(ProgramOnADesktop, TheWheelScrollsAZoomedPageAfterAToolbarButtonIsPressed) {
   ASSERT_TRUE(openPreview()) << "no preview";
   const std::optional<Window> preview = xvfb.viewableWindow(kPreviewTitle);
