@@ -384,6 +384,12 @@ TEST_F(ProgramOnADesktop, ImprimeBringsTheOpenPreviewBackWhenItIsMinimisedAndMak
   EXPECT_EQ(*shown, *preview) << "the same preview";
   EXPECT_TRUE(waitFor([&] { return activeWindow() == preview; })) << "the preview is not the active window";
   EXPECT_TRUE(waitFor([&] { return pageFiles(folder).size() == 1; })) << "the refused job's page stayed";
+  // It is drawn again: its grey ground beside the page, over the main window.
+  const auto drawn = [&] {
+    const QImage row = xvfb.grab(0, 540, 1920, 1);
+    return row.pixelColor(200, 0) == QColor(128, 128, 128) && row.pixelColor(700, 0) == QColor(128, 128, 128);
+  };
+  EXPECT_TRUE(waitFor(drawn)) << "the preview is not drawn in front";
   xvfb.grab(0, 0, 1920, 1080).save(QString::fromLatin1(LABELSHEET_BINARY_DIR "/program_preview_raised.png"));
 }
 
