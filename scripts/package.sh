@@ -82,6 +82,12 @@ mkdir "$scratch/work"
 man_warnings=$(zcat "$scratch/root/usr/share/man/man1/labelsheet.1.gz" | groff -man -ww -z 2>&1)
 [ -z "$man_warnings" ] || fail "the man page: $man_warnings"
 desktop-file-validate "$scratch/root/usr/share/applications/labelsheet.desktop" || fail "the desktop entry"
+# The program speaks Spanish: so do its entry in the desktop's menus and
+# its page in the software centre.
+for key in GenericName Comment; do
+  grep -q "^$key\[es\]=" "$scratch/root/usr/share/applications/labelsheet.desktop" ||
+    fail "the desktop entry has no Spanish $key"
+done
 changelog_version=$(zcat "$scratch/root/usr/share/doc/labelsheet/changelog.gz" | sed -n '1s/^labelsheet (\([^)]*\)).*/\1/p')
 [ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is $changelog_version, not $version"
 # The screenshots and links are on the web: checked for their form only
@@ -92,6 +98,7 @@ appstreamcli validate --pedantic "$metainfo" >"$scratch/appstream" 2>&1 ||
   fail "the AppStream metainfo: $(cat "$scratch/appstream")"
 grep -q '<launchable type="desktop-id">labelsheet.desktop</launchable>' "$metainfo" ||
   fail "the AppStream metainfo does not launch labelsheet.desktop"
+grep -q '<summary xml:lang="es">' "$metainfo" || fail "the AppStream metainfo has no Spanish summary"
 cat >"$scratch/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">

@@ -167,9 +167,12 @@ void TK_PRINTER_MOUSEZOOM(std::optional<bool> by_key) {
 void TK_PRINTER_SPLTCHLDMOUSECLICK() {
   const bool over = TK_PRINTER_SPLTCHLDMOUSECURSOR();
   const tk::Message& message = tk::currentMessage();
-  // Over the toolbar, the preview's keys are live.
+  // Over the toolbar, the preview's keys are live. The page area has them
+  // too, and keeps the focus there: its wheel scrolls the page zoomed in
+  // after a press of any button.
   if (message.message == tk::WM_SETCURSOR &&
-      message.wParam == static_cast<std::intptr_t>(tk::controlHandle(kPreviewWindow, "TOOLBAR_1"))) {
+      message.wParam == static_cast<std::intptr_t>(tk::controlHandle(kPreviewWindow, "TOOLBAR_1")) &&
+      !tk::GETPROPERTY(kPageArea, "Focused").logical()) {
     tk::DOMETHOD(kPreviewWindow, "SetFocus");
   }
   if (message.message == tk::WM_LBUTTONDOWN && over && tk::isToolkitHandle(message.window) &&

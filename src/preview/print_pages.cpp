@@ -1,6 +1,8 @@
 // Printing from the preview: the print dialog, and the chosen pages played
 // one to one onto the printer in one spooler document.
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,12 @@ void definePrintDialog() {
   tki::DEFINECHECKBOX({.name = "CheckBox_1", .col = 300, .row = 132, .width = 110, .caption = text(14),
                        .value = job().collate.value_or(0) == 1});
   tki::ENDWINDOW();
+  // The printer it prints on follows the caption, in the name's own script.
+  const std::string& printer = job().printer_name;
+  if (!printer.empty()) {
+    tk::setWindowTitle(kPrintDialog, platform::text::toQString(text(9)) + QStringLiteral(" \u2014 ") +
+                                         QString::fromUtf8(printer.data(), static_cast<qsizetype>(printer.size())));
+  }
   tk::DOMETHOD(kPrintDialog, "Center");
 }
 

@@ -267,43 +267,52 @@ SaveOutcome TK_PRINTER_SAVEPAGES(std::optional<bool> silent) {
   // any script, and a name only meets the program's texts when shown.
   std::string chosen;
   const bool asked = !silent.value_or(false);
-  if (!asked) {
-    if (!j.save_as_file) {
+  platform::SaveDialogRequest request;
+  for (const Format& f : kFormats) request.types.emplace_back(f.type, f.pattern);
+  request.folder = preset.folder;
+  request.fileName = preset.base;
+  request.typeIndex =
+      static_cast<int>(lookUp(platform::text::toUpper(platform::text::trim(preset.extension))).value_or(kPdf)) + 1;
+  request.defaultExtension = "";
+  // The dialog can only ask about the name typed; the files written take
+  // the upper-cased extension and a page number, and are asked about below.
+  request.confirmOverwrite = false;
+
+  NameParts name;
+  std::optional<std::size_t> entry;
+  std::string extension;
+  std::vector<std::string> outputs;
+  const std::vector<std::string> pages = listPageFiles();
+  for (;;) {
+    if (!asked) {
+      if (!j.save_as_file) {
+        toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
+        return {.result = SaveOutcome::Result::Failed};
+      }
+      chosen = *j.save_as_file;
+    } else {
+      chosen = platform::services().saveFileName(request);
+      if (chosen.empty()) return {};  // cancelled
+    }
+    name = split(chosen);
+    if (name.base.empty()) {
       toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
       return {.result = SaveOutcome::Result::Failed};
     }
-    chosen = *j.save_as_file;
-  } else {
-    platform::SaveDialogRequest request;
-    for (const Format& f : kFormats) request.types.emplace_back(f.type, f.pattern);
-    request.folder = preset.folder;
-    request.fileName = preset.base;
-    request.typeIndex =
-        static_cast<int>(lookUp(platform::text::toUpper(platform::text::trim(preset.extension))).value_or(kPdf)) + 1;
-    request.defaultExtension = "";
-    // The dialog can only ask about the name typed; the files written take
-    // the upper-cased extension and a page number, and are asked about
-    // below.
-    request.confirmOverwrite = false;
-    chosen = platform::services().saveFileName(request);
-    if (chosen.empty()) return {};  // cancelled
-  }
-
-  const NameParts name = split(chosen);
-  if (name.base.empty()) {
-    toolkit::MSGSTOP("SaveAs: Invalid File Name", "ERROR");
-    return {.result = SaveOutcome::Result::Failed};
-  }
-  const std::string extension = upperExtension(name);
-  const std::optional<std::size_t> entry = lookUp(extension);
-  if (!entry) {
-    toolkit::MSGSTOP("Invalid File Extension: " + extension, "ERROR");
-    return {.result = SaveOutcome::Result::Failed};
+    extension = upperExtension(name);
+    entry = lookUp(extension);
+    if (!entry) {
+      toolkit::MSGSTOP("Invalid File Extension: " + extension, "ERROR");
+      return {.result = SaveOutcome::Result::Failed};
+    }
+    outputs = outputFiles(name, extension, pages.size());
+    if (!asked || mayReplace(outputs)) break;
+    // Not to be replaced: back to the dialog, at the name chosen, for
+    // another name, as a save dialog's own question does.
+    request.startAt = chosen;
+    request.typeIndex = static_cast<int>(*entry) + 1;
   }
   const Format& format = kFormats[*entry];
-  const std::vector<std::string> pages = listPageFiles();
-  const std::vector<std::string> outputs = outputFiles(name, extension, pages.size());
-  if (asked && !mayReplace(outputs)) return {};
   const auto output = [&](std::size_t page) { return outputs[*entry == kPdf ? 0 : page - 1]; };
   const auto shown = [&](std::size_t page) { return platform::text::fromFileName(output(page)); };
 

@@ -44,6 +44,17 @@ void refuseNewJob() {
   keptJob.reset();
 }
 
+// The user who asks for a preview while one is open, minimised or behind
+// another window, sees the open one come to the front: its shown windows,
+// a dialog of it last, as that one takes the input.
+void bringOpenPreviewToFront() {
+  for (const char* window : {kThumbnailPane, kPreviewWindow, kGoToDialog, kPrintDialog}) {
+    if (tk::ISWINDOWDEFINED(window) && tk::GETPROPERTY(window, "Visible").logical()) {
+      tk::DOMETHOD(window, "ToFront");
+    }
+  }
+}
+
 // The preview's page files go with it, however it goes (the end of the
 // program included), and so do those of a job begun meanwhile.
 void deleteOwnPageFiles() {
@@ -240,6 +251,7 @@ void TK_PRINTER_SHOWPREVIEW() {
   // zoom, its texts and its job.
   if (tk::ISWINDOWDEFINED(kPreviewWindow)) {
     refuseNewJob();
+    bringOpenPreviewToFront();
     return;
   }
   keptJob.reset();  // of a preview that is gone

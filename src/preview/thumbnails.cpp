@@ -43,6 +43,7 @@ void defineThumbnailPane() {
                      .height = s.height - 66, .backcolor = tk::Color{128, 128, 128}, .child = true,
                      .nominimize = true, .nomaximize = true, .nosize = true, .nosysmenu = true,
                      .visible = false, .virtual_width = 131, .virtual_height = g.virtual_height,
+                     .row_height = g.height + 10,
                      // Closed by the window manager (its Alt+F4 among others): the
                      // preview's keys hold in the pane, so the preview closes.
                      .onclose = [] { TK_PRINTER_PREVIEWCLOSE(); }});

@@ -118,8 +118,8 @@ void SendScrollMessage(Handle window, int bar, int code, int position) {
     switch (code) {
       case SB_LINEDOWN: target += 1; handler = &o.scrolldown; break;
       case SB_LINEUP: target -= 1; handler = &o.scrollup; break;
-      case SB_PAGEUP: target -= 20; handler = &o.vscrollbox; break;
-      case SB_PAGEDOWN: target += 20; handler = &o.vscrollbox; break;
+      case SB_PAGEUP: target -= w->frame()->verticalPage(); handler = &o.vscrollbox; break;
+      case SB_PAGEDOWN: target += w->frame()->verticalPage(); handler = &o.vscrollbox; break;
       case SB_TOP: target = 0; handler = &o.vscrollbox; break;
       case SB_BOTTOM: target = b->maximum(); handler = &o.vscrollbox; break;
       case SB_THUMBPOSITION: target = position; handler = &o.vscrollbox; break;

@@ -96,6 +96,11 @@ struct WindowOptions {
   // direction; scrolling moves its controls.
   int virtual_width = 0;
   int virtual_height = 0;
+  // For a window that shows a column of equal rows (pictures), their pitch
+  // in pixels: a notch of the wheel moves it by a row, and a press in the
+  // vertical bar's trough by the rows it shows whole, as a list scrolls.
+  // 0: a page step is 20 positions, and so is a notch.
+  int row_height = 0;
   // Scroll events: arrow steps, and positions (page steps, ends, the thumb).
   Action scrollup{};
   Action scrolldown{};
@@ -351,7 +356,8 @@ void INITMESSAGES(const std::string& code);
 // Window methods: "Center" (the outer rectangle centred on the primary
 // screen's available area, wherever that screen lies on the desktop),
 // "Release" (releasing the main window ends the program: endProgram),
-// "Show", "Hide", "Enable", "Disable", "SetFocus".
+// "Show", "Hide", "Enable", "Disable", "SetFocus", "ToFront" (a shown
+// window, minimised or behind others, comes to the front, active).
 void DOMETHOD(const std::string& window, const std::string& method);
 // Control methods: "SetFocus", "Show", "Hide", "Enable", "Disable".
 void DOMETHOD(const std::string& window, const std::string& control, const std::string& method);
@@ -363,7 +369,7 @@ void DOMETHOD(const std::string& window, const std::string& control, const std::
 Value GETPROPERTY(const std::string& window, const std::string& control, const std::string& property);
 // A text box also gives "MaxLength" (0: no limit).
 // Window properties: "Title", "Col", "Row", "Width", "Height", "Enabled",
-// "Visible".
+// "Visible", "Focused" (it or a control of it has the keyboard focus).
 Value GETPROPERTY(const std::string& window, const std::string& property);
 // Sets "Value", "ToolTip", "Caption", "RangeMin", "RangeMax" of a control;
 // setting a value does not run the control's change event.
@@ -371,6 +377,9 @@ void SETPROPERTY(const std::string& window, const std::string& control, const st
                  const Value& value);
 // Sets "Title", "Col", "Row", "Width", "Height" of a window.
 void SETPROPERTY(const std::string& window, const std::string& property, const Value& value);
+// A window's title in Unicode, for names the code page cannot hold (a
+// printer's, as CUPS gives it).
+void setWindowTitle(const std::string& window, const QString& title);
 
 // Puts a text into a text box as typing it would: the box's own checks
 // apply (only characters of the code page, letters turned to upper case in

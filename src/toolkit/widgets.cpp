@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -109,6 +111,16 @@ QScrollBar* WindowWidget::makeBar(int which) {
   return bar;
 }
 
+void WindowWidget::setRowHeight(int height) {
+  rowHeight_ = std::max(0, height);
+  layoutScrollBars();
+}
+
+int WindowWidget::verticalPage() const {
+  if (rowHeight_ <= 0) return 20;
+  return std::max(rowHeight_, client_->height() / rowHeight_ * rowHeight_);
+}
+
 QScrollBar* WindowWidget::scrollBar(int bar) const {
   return bar == SB_HORZ || bar == SB_VERT ? bars_[static_cast<std::size_t>(bar)] : nullptr;
 }
@@ -121,6 +133,8 @@ void WindowWidget::layoutScrollBars() {
   client_->setGeometry(0, 0, std::max(0, width() - right), std::max(0, height() - bottom));
   if (bars_[SB_VERT]) bars_[SB_VERT]->setGeometry(width() - right, 0, right, height() - bottom);
   if (bars_[SB_HORZ]) bars_[SB_HORZ]->setGeometry(0, height() - bottom, width() - right, bottom);
+  // The thumb's length shows how much of the rows is in view.
+  if (bars_[SB_VERT] && rowHeight_ > 0) bars_[SB_VERT]->setPageStep(verticalPage());
 }
 
 void WindowWidget::wheelEvent(QWheelEvent* event) { wheel(event); }
@@ -136,9 +150,12 @@ bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowWidget::wheel(QWheelEvent* event) {
   QScrollBar* bar = bars_[SB_VERT];
-  // The wheel reaches a window that has the keyboard focus, and only a bar
-  // that is enabled moves.
-  if (!bar || !bar->isEnabled() || !(hasFocus() || isAncestorOf(QApplication::focusWidget()))) {
+  // The wheel reaches a window that has the keyboard focus: it or a
+  // control of it has, or it is the active top-level window (which holds
+  // the focus itself when no control of it has, as on the platform). Only
+  // a bar that is enabled moves.
+  const bool focused = hasFocus() || isAncestorOf(QApplication::focusWidget()) || (topLevel_ && isActiveWindow());
+  if (!bar || !bar->isEnabled() || !focused) {
     event->ignore();
     return;
   }
@@ -149,6 +166,12 @@ void WindowWidget::wheel(QWheelEvent* event) {
   while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
     const bool up = wheelRemainder_ > 0;
     wheelRemainder_ += up ? -120 : 120;
+    if (rowHeight_ > 0) {
+      // A row a notch.
+      const int to = std::clamp(bar->value() + (up ? -rowHeight_ : rowHeight_), bar->minimum(), bar->maximum());
+      if (onScroll && to != bar->value()) onScroll(SB_VERT, SB_THUMBPOSITION, to);
+      continue;
+    }
     const int code = up ? (bar->value() < 25 ? SB_TOP : SB_PAGEUP)
                         : (bar->value() >= bar->maximum() - 10 ? SB_BOTTOM : SB_PAGEDOWN);
     if (onScroll) onScroll(SB_VERT, code, 0);
@@ -180,7 +203,21 @@ void WindowWidget::centre() {
 
 void WindowWidget::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (!topLevel_) return;
+  followFrame();
+}
+
+void WindowWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager may frame a window around it where it lies, without
+  // moving it (as when the program is busy at its start, opening a list):
+  // the frame is known by the time a window is activated or deactivated.
+  if (event->type() == QEvent::ActivationChange) followFrame();
+}
+
+void WindowWidget::followFrame() {
+  // A maximised or full-screen window has the size the window manager
+  // gives it, in a frame of that state.
+  if (!topLevel_ || isMaximized() || isFullScreen()) return;
   QRect inner = geometry();
   QRect whole = frameGeometry();
   QMargins frame(inner.left() - whole.left(), inner.top() - whole.top(),
@@ -343,6 +380,24 @@ void TextBoxWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void ButtonWidget::paintEvent(QPaintEvent* event) {
+  QPushButton::paintEvent(event);
+  if (!hasFocus()) return;
+  // The style's focus rectangle inside the button, as dialog buttons show
+  // it, so that a keyboard user sees where Enter and the space bar go; the
+  // desktop's style alone marks it with a shade that is hard to see.
+  QStyleOptionButton button;
+  initStyleOption(&button);
+  QStyleOptionFocusRect focus;
+  focus.QStyleOption::operator=(button);
+  // Shown however the focus came (Enter moves it too), not only after Tab.
+  focus.state |= QStyle::State_KeyboardFocusChange;
+  focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
+  focus.backgroundColor = palette().color(QPalette::Button);
+  QPainter painter(this);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }
 
 void ButtonWidget::focusInEvent(QFocusEvent* event) {

@@ -63,6 +63,11 @@ class WindowWidget : public QWidget {
   // size exceeds its size; the bars' range is the excess, position 0.
   void setVirtualSize(QSize virtualSize);
   QScrollBar* scrollBar(int bar) const;  // SB_HORZ, SB_VERT; nullptr when none
+  // The pitch of the rows the window shows (0: none), and the page step of
+  // its vertical bar that follows from it: the rows it shows whole, else
+  // the platform's 20 positions.
+  void setRowHeight(int height);
+  int verticalPage() const;
   // Where controls live and painting happens: beside the bars, or the
   // window itself when it has none.
   QWidget* client() const { return client_; }
@@ -72,12 +77,14 @@ class WindowWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitFrame();
+  void followFrame();  // fits the window to a frame the window manager gave it
   void layoutScrollBars();
   void wheel(QWheelEvent* event);
   QScrollBar* makeBar(int which);
@@ -89,6 +96,7 @@ class WindowWidget : public QWidget {
   QWidget* client_ = this;
   std::array<QScrollBar*, 2> bars_{};
   int wheelRemainder_ = 0;
+  int rowHeight_ = 0;
 };
 
 // A split box: bands one below the other along the top of a window, each
@@ -158,6 +166,7 @@ class ButtonWidget : public QPushButton {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace toolkit::internal

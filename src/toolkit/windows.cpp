@@ -92,10 +92,13 @@ Qt::WindowFlags windowFlags(const WindowOptions& o) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
   if (o.nocaption) return flags | Qt::FramelessWindowHint;
   flags |= Qt::WindowTitleHint;
-  if (!o.nosysmenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (o.topmost) flags |= Qt::WindowStaysOnTopHint;
+  // A caption's buttons come with its system menu, as on the platform:
+  // without one a window has none, whatever it says of each.
+  if (o.nosysmenu) return flags;
+  flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (!o.nominimize) flags |= Qt::WindowMinimizeButtonHint;
   if (!o.nomaximize && !o.nosize) flags |= Qt::WindowMaximizeButtonHint;
-  if (o.topmost) flags |= Qt::WindowStaysOnTopHint;
   return flags;
 }
 
@@ -490,6 +493,7 @@ void DEFINEWINDOW(const WindowOptions& o) {
   widget->setOuterSize(QSize(o.width, o.height));
   if (o.nosize && !o.splitchild) widget->setFixedSize(widget->size());
   widget->setVirtualSize(QSize(o.virtual_width, o.virtual_height));
+  widget->setRowHeight(o.row_height);
   if (o.splitchild) {
     // A split child's paint covers its whole client area: what a paint
     // leaves undrawn keeps the picture of the paint before.
@@ -662,6 +666,14 @@ void DOMETHOD(const std::string& window, const std::string& method) {
       widget->setOuterSize(widget->outerSize());
       widget->activateWindow();
     }
+  } else if (m == "TOFRONT") {
+    // A shown window that the user minimised or put behind another comes
+    // back in front of the others, active, as its button on a task bar
+    // brings it.
+    if (!widget->isWindow() || !widget->isVisible()) return;
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+    widget->raise();
+    widget->activateWindow();
   } else if (m == "HIDE") {
     widget->hide();
   } else if (m == "ENABLE") {
@@ -696,6 +708,10 @@ Value GETPROPERTY(const std::string& window, const std::string& property) {
   if (p == "HEIGHT") return widget->frameGeometry().height();
   if (p == "ENABLED") return widget->isEnabled();
   if (p == "VISIBLE") return widget->isVisible();
+  if (p == "FOCUSED") {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+  }
   return Value();
 }
 
@@ -718,6 +734,11 @@ void SETPROPERTY(const std::string& window, const std::string& property, const V
   } else if (p == "HEIGHT") {
     widget->setOuterSize(QSize(widget->frameGeometry().width(), number));
   }
+}
+
+void setWindowTitle(const std::string& window, const QString& title) {
+  TK_PROCEDURE("SETPROPERTY");
+  internal::getWindow(window).widget.get()->setWindowTitle(title);
 }
 
 const std::string& event_window() { return internal::TK_SYSDATA.settings.event_window; }

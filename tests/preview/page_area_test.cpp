@@ -4,8 +4,10 @@
 
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -470,6 +472,46 @@ TEST_F(PageArea, TheWheelMovesByPagesOrToAnEndWhenThePageAreaHasTheFocus) {
     tk::DOMETHOD(preview::kPreviewWindow, "SetFocus");
     turn(120);
     EXPECT_EQ(tk::GetScrollPos(area(), tk::SB_VERT), 20);
+  });
+}
+
+TEST_F(PageArea, ThePointerOverTheToolbarLeavesThePageAreaItsFocusAndGivesThePreviewAnyOther) {
+  recordJob(1, labelSheet);
+  inPreview([&] {
+    QWidget* toolbar = control(preview::kPreviewWindow, "TOOLBAR_1");
+    QWidget* next = button("b3");
+    // A move as the window system reports it, to the window.
+    const auto over = [](QWidget* widget) {
+      QWindow* window = widget->window()->windowHandle();
+      const QPointF global = widget->mapToGlobal(QPointF(5, 5));
+      QMouseEvent move(QEvent::MouseMove, window->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(window, &move);
+    };
+    static_cast<QToolButton*>(button("b5"))->click();  // zoomed in, the focus on the page area
+    ASSERT_TRUE(tk::GETPROPERTY(preview::kPageArea, "Focused").logical());
+    // Over the toolbar and one of its buttons, which is pressed.
+    over(toolbar);
+    over(next);
+    static_cast<QToolButton*>(next)->click();
+    EXPECT_TRUE(tk::GETPROPERTY(preview::kPageArea, "Focused").logical()) << "the toolbar took the focus";
+    const int before = tk::GetScrollPos(area(), tk::SB_VERT);
+    QWidget* target = pageArea();
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    EXPECT_EQ(tk::GetScrollPos(area(), tk::SB_VERT), before + 20) << "the wheel scrolls the zoomed page";
+
+    // With the focus elsewhere the pointer over the toolbar makes the
+    // preview's keys live there.
+    tk::DOMETHOD(preview::kPreviewWindow, "SetFocus");
+    QWidget* window = previewWindow();
+    window->clearFocus();
+    ASSERT_FALSE(tk::GETPROPERTY(preview::kPreviewWindow, "Focused").logical());
+    over(toolbar);
+    EXPECT_TRUE(tk::GETPROPERTY(preview::kPreviewWindow, "Focused").logical());
+    EXPECT_FALSE(tk::GETPROPERTY(preview::kPageArea, "Focused").logical());
   });
 }
 

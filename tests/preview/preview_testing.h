@@ -57,11 +57,11 @@ class PreviewTest : public toolkit_testing::ToolkitTest {
   // Selects the queue and starts a document of pages, each drawn by draw
   // (page number, recording context); the preview opens when the job ends.
   void recordJob(int pages, const std::function<void(int, platform::gdi::Handle)>& draw = {},
-                 int orientation = platform::spooler::DMORIENT_PORTRAIT, const std::string& printer = kQueue) {
+                 int orientation = platform::spooler::DMORIENT_PORTRAIT, const std::string& queue = kQueue) {
     print::PrinterSettings a4{orientation, platform::spooler::DMPAPER_A4};
     a4.paper_length = a4.paper_width = a4.copies = a4.default_source = a4.quality = a4.color =
         a4.duplex = a4.collate = print::kUnchanged;
-    print::SELECTPRINTER({.name = printer, .settings = a4, .preview = true});
+    print::SELECTPRINTER({.name = queue, .settings = a4, .preview = true});
     print::STARTPRINTDOC();
     for (int page = 1; page <= pages; ++page) {
       print::STARTPRINTPAGE();

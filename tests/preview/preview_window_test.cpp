@@ -40,7 +40,8 @@ TEST_F(PreviewWindow, OpensTheFiveWindowsWithOnlyThePreviewShown) {
     const Expected windows[] = {
         {preview::kPreviewWindow, "P\xE1gina [1/1]", {1920 - 103, 1080 - 66}, true},
         {preview::kWaitWindow, "", {310, 85}, false},
-        {preview::kPrintDialog, "Imprimir", {420, 168 + caption}, false},
+        // The caption, then the printer it prints on.
+        {preview::kPrintDialog, "Imprimir \x97 A4Narrow600", {420, 168 + caption}, false},
         {preview::kGoToDialog, "Ir a", {195, 90 + caption}, false},
         {preview::kThumbnailPane, "Miniaturas", {130, 1080 - 66}, false},
     };
@@ -58,9 +59,14 @@ TEST_F(PreviewWindow, OpensTheFiveWindowsWithOnlyThePreviewShown) {
     EXPECT_EQ(tk::GETPROPERTY(preview::kThumbnailPane, "Col").number(), 5);
     EXPECT_EQ(tk::GETPROPERTY(preview::kThumbnailPane, "Row").number(), 33);
     EXPECT_EQ(previewWindow()->palette().color(QPalette::Window), QColor(128, 128, 128));
-    const Qt::WindowFlags flags = previewWindow()->windowFlags();
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    // No system menu: no caption buttons, the dialogs' included.
+    for (const char* window : {preview::kPreviewWindow, preview::kThumbnailPane, preview::kPrintDialog,
+                               preview::kGoToDialog}) {
+      const Qt::WindowFlags flags = tki::windowWidget(window)->windowFlags();
+      EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint))
+          << window;
+    }
     EXPECT_EQ(static_cast<QLabel*>(control(preview::kWaitWindow, "label_1"))->text(),
               QStringLiteral("Generando Miniaturas... Espere Por Favor..."));
     // The page area: its size, both bars at rest and disabled.

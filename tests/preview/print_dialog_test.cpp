@@ -183,6 +183,24 @@ TEST_F(PrintDialog, TheDialogHasItsControlsAndEachShowingStartsFromAllPages) {
   EXPECT_TRUE(cupsd.printedFiles().empty()) << "nothing was printed";
 }
 
+TEST_F(PrintDialog, ItsCaptionNamesThePrinterInTheNamesOwnScript) {
+  const char* const kGreek = "Druck-\xCE\xA9";  // Druck-Ω: no Windows-1252 name
+  ASSERT_TRUE(cupsd.addQueue(kGreek, LABELSHEET_TEST_DATA "/preview/a4-203x287-600.ppd",
+                             {"media-default=iso_a4_210x297mm"}));
+  for (const char* queue : {preview_testing::kQueue, kGreek}) {
+    SCOPED_TRACE(queue);
+    recordJob(1, numberedPage, platform::spooler::DMORIENT_PORTRAIT, queue);
+    inPreview([&] {
+      openDialog();
+      EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Imprimir \u2014 ") + QString::fromUtf8(queue));
+      // The control that says what to print keeps its own words.
+      EXPECT_EQ(in<QLabel>("Label_4")->text(), QStringLiteral("Imprimir:"));
+    });
+    if (job().printer_dc) platform::gdi::DeleteDC(job().printer_dc);
+    job().printer_dc = 0;
+  }
+}
+
 TEST_F(PrintDialog, ThePagesGoInOneDocumentInTheOrderOfRangeCopiesAndCollation) {
   struct Case {
     const char* what;

@@ -270,6 +270,40 @@ TEST_F(SavePages, TheUserIsAskedAboutTheFilesReallyWrittenAndNoReplacesNothing) 
   });
 }
 
+TEST_F(SavePages, NoToReplacingGoesBackToTheDialogAtTheNameChosenForAnother) {
+  recordSheets(2);
+  inPreview([&] {
+    // In a folder named in Cyrillic (Этикетки), which the dialog must find again.
+    const std::string where = out + "\xD0\xAD\xD1\x82\xD0\xB8\xD0\xBA\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8/";
+    fs::create_directories(where);
+    std::ofstream(where + "labels_0002.PNG") << "the user's own";
+    services.saveRequests.clear();
+    services.answers = {platform::BoxAnswer::No, platform::BoxAnswer::No};
+    // The same name again, then another one.
+    services.saveAnswers = {where + "labels.png", where + "labels.png", where + "other.png"};
+    pvi::TK_PRINTER_SAVEPAGES();
+    ASSERT_EQ(services.saveRequests.size(), 3u) << "No went back to the dialog each time";
+    EXPECT_EQ(services.boxes.size(), 2u);
+    EXPECT_TRUE(services.saveRequests[0].startAt.empty());
+    for (std::size_t again : {1u, 2u}) {
+      EXPECT_EQ(services.saveRequests[again].startAt, where + "labels.png") << "at the name chosen";
+      EXPECT_EQ(services.saveRequests[again].typeIndex, 6) << "its type, PNG";
+      EXPECT_EQ(services.saveRequests[again].types, services.saveRequests[0].types);
+    }
+    EXPECT_EQ(bytesOf(where + "labels_0002.PNG"), "the user's own");
+    EXPECT_FALSE(fs::exists(where + "labels_0001.PNG"));
+    EXPECT_FALSE(QImage(QString::fromStdString(where + "other_0001.PNG")).isNull());
+    EXPECT_FALSE(QImage(QString::fromStdString(where + "other_0002.PNG")).isNull());
+
+    // Cancelled when asked again: nothing is saved.
+    services.answers = {platform::BoxAnswer::No};
+    services.saveAnswers = {where + "labels.png"};
+    pvi::TK_PRINTER_SAVEPAGES();
+    EXPECT_EQ(bytesOf(where + "labels_0002.PNG"), "the user's own");
+    EXPECT_FALSE(fs::exists(where + "labels_0001.PNG"));
+  });
+}
+
 TEST_F(SavePages, AFolderNamedOutsideWindows1252IsSavedInto) {
   recordSheets(1);
   inPreview([&] {

@@ -2,10 +2,12 @@
 // the preview window moving beside the pane, the pane following the page
 // shown, and a click on a picture.
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -162,6 +164,48 @@ TEST_F(Thumbnails, ManyPagesScrollThePaneToThePageShownAndAClickShowsItsPage) {
     EXPECT_TRUE(QTest::qWaitFor([] {
       return tk::GETPROPERTY(preview::kPreviewWindow, "Title").text() == "P\xE1gina [38/40]";
     }));
+  });
+}
+
+TEST_F(Thumbnails, TheWheelMovesThePaneByAPictureAndItsTroughByThePicturesItShows) {
+  constexpr int kPages = 40;
+  recordJob(kPages);
+  inPreview([&] {
+    thumbSwitch()->click();
+    ASSERT_TRUE(picture(kPages));
+    pane()->activateWindow();
+    ASSERT_TRUE(waitActive(pane()));
+    QWidget* area = tki::findWindow(preview::kThumbnailPane)->client();
+    const auto turn = [area](int notches) {
+      const QPoint at(40, 300);
+      QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(area, &wheel);
+    };
+    // Over a picture too: the wheel goes on from it to the pane.
+    turn(-1);
+    EXPECT_EQ(panePosition(), 136) << "a picture and its gap a notch";
+    turn(-2);
+    EXPECT_EQ(panePosition(), 3 * 136);
+    EXPECT_EQ(picture(4)->y(), 10) << "the pictures keep their places in the rows";
+    turn(1);
+    EXPECT_EQ(panePosition(), 2 * 136);
+
+    // A press in the trough: the rows shown whole, as far as the pane's height allows.
+    QScrollBar* bar = tki::findWindow(preview::kThumbnailPane)->frame()->scrollBar(tk::SB_VERT);
+    const int rows = area->height() / 136;
+    EXPECT_GE(rows, 7);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(panePosition(), (2 + rows) * 136);
+    EXPECT_EQ(bar->pageStep(), rows * 136) << "the thumb as long as what is shown";
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(panePosition(), 2 * 136);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(panePosition(), 0);
+    for (int i = 0; i < 10; ++i) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(panePosition(), paneMaximum());
+    turn(-1);
+    EXPECT_EQ(panePosition(), paneMaximum());
   });
 }
 

@@ -250,6 +250,77 @@ TEST_F(Windows, AHiddenWindowIsActivatedUnseenAndShowBringsItForward) {
   EXPECT_EQ(QApplication::activeWindow(), tki::windowWidget("Main_W"));
 }
 
+TEST_F(Windows, ACaptionHasTheButtonsItsWindowAsksForAndNoneWithoutASystemMenu) {
+  struct Case {
+    const char* name;
+    tk::WindowOptions options;
+    Qt::WindowFlags buttons;
+  };
+  const Qt::WindowFlags all = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowMaximizeButtonHint;
+  const Case cases[] = {
+      {"plain", {}, all},
+      {"nominimize", {.nominimize = true}, all & ~Qt::WindowMinimizeButtonHint},
+      {"nosize", {.nosize = true}, all & ~Qt::WindowMaximizeButtonHint},
+      {"nosysmenu", {.nosysmenu = true}, {}},
+      {"nosysmenu_nosize", {.nosize = true, .nosysmenu = true}, {}},
+      {"nosysmenu_topmost", {.nosysmenu = true, .topmost = true}, {}},
+  };
+  defineMain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::WindowOptions options = c.options;
+    options.name = c.name;
+    options.title = c.name;
+    options.width = 200;
+    options.height = 100;
+    options.child = true;
+    tki::DEFINEWINDOW(options);
+    tki::ENDWINDOW();
+    const Qt::WindowFlags flags = tki::windowWidget(c.name)->windowFlags();
+    EXPECT_EQ(flags & all, c.buttons);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_EQ(bool(flags & Qt::WindowStaysOnTopHint), c.options.topmost);
+  }
+}
+
+TEST_F(Windows, ToFrontBringsAMinimisedWindowBackActiveAndLeavesAHiddenOneHidden) {
+  defineMain();
+  show({"Main_W"});
+  defineChild("Child_A");
+  defineChild("Child_B");
+  show({"Child_A"});
+  tki::ACTIVATEWINDOW({"Child_B"}, {.nowait = true});
+  QWidget* a = tki::windowWidget("Child_A");
+  QWidget* b = tki::windowWidget("Child_B");
+  tk::DOMETHOD("Child_B", "Hide");
+  a->showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([a] { return a->isMinimized(); }));
+  ASSERT_TRUE(waitActive(tki::windowWidget("Main_W")));
+  tk::DOMETHOD("child_a", "ToFront");
+  EXPECT_FALSE(a->isMinimized());
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([a] { return QApplication::activeWindow() == a; }));
+  tk::DOMETHOD("Child_B", "ToFront");
+  QTest::qWait(20);
+  EXPECT_FALSE(b->isVisible()) << "a hidden window stays hidden";
+  EXPECT_EQ(QApplication::activeWindow(), a);
+}
+
+TEST_F(Windows, AWindowIsFocusedWhileItOrAControlOfItHasTheFocus) {
+  defineMain();
+  show({"Main_W"});
+  defineChild("Child_A");
+  EXPECT_FALSE(tk::GETPROPERTY("Child_A", "Focused").logical()) << "not shown";
+  show({"Child_A"});
+  tk::DOMETHOD("Child_A", "Edit_1", "SetFocus");
+  EXPECT_TRUE(QTest::qWaitFor([] { return tk::GETPROPERTY("Child_A", "Focused").logical(); }));
+  EXPECT_FALSE(tk::GETPROPERTY("Main_W", "Focused").logical());
+  tk::DOMETHOD("Main_W", "SetFocus");
+  EXPECT_TRUE(QTest::qWaitFor([] { return tk::GETPROPERTY("main_w", "Focused").logical(); }));
+  EXPECT_FALSE(tk::GETPROPERTY("Child_A", "Focused").logical());
+}
+
 TEST_F(Windows, WindowPlacesAndTitlesAreSetByProperty) {
   defineMain();
   show({"Main_W"});

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
@@ -186,8 +187,14 @@ class MachineServices final : public Services {
         dialog.setDefaultSuffix(text::toQString(*request.defaultExtension));
       }
     }
-    if (!request.folder.empty()) dialog.setDirectory(text::toQString(request.folder));
-    dialog.selectFile(text::toQString(request.fileName));
+    if (!request.startAt.empty()) {
+      const QFileInfo former(QFile::decodeName(QByteArray::fromStdString(request.startAt)));
+      dialog.setDirectory(former.absolutePath());
+      dialog.selectFile(former.fileName());
+    } else {
+      if (!request.folder.empty()) dialog.setDirectory(text::toQString(request.folder));
+      dialog.selectFile(text::toQString(request.fileName));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     // The name as the file system has it: file names are not the program's
     // texts, and a folder named in Cyrillic is saved into as any other.

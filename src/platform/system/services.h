@@ -62,6 +62,10 @@ struct SaveDialogRequest {
   // none: nothing is added.
   std::optional<std::string> defaultExtension;
   bool confirmOverwrite = true;  // asks before replacing a file
+  // A dialog asked again starts at the former choice, a name of the file
+  // system (its folder may be named in any script): its folder and file
+  // name stand for folder and fileName.
+  std::string startAt;
 };
 
 // A long piece of work in steps (the pages of a save or a print), shown
