@@ -54,6 +54,12 @@ std::vector<fs::path> pageFiles(const std::string& folder) {
   return files;
 }
 
+// A way the program is ended.
+struct End {
+  const char* what;
+  int signal;  // 0: the main window is closed
+};
+
 class Program : public ::testing::Test {
  protected:
   // A desktop's window manager on the display, started before the program.
@@ -112,6 +118,26 @@ class Program : public ::testing::Test {
     keyboard({"key", "Return"});
     keyboard({"key", "Return"});
     return waitFor([&] { return xvfb.viewableWindow(kPreviewTitle).has_value(); }) && pageFiles(folder).size() == 1;
+  }
+
+  // Ends the program that way (a signal, or the main window's close box
+  // through the window manager) and checks that it ended so.
+  void endAs(const End& end) {
+    if (end.signal) {
+      ASSERT_EQ(::kill(pid, end.signal), 0);
+    } else {
+      const std::optional<Window> main = xvfb.viewableWindow(kMainTitle);
+      ASSERT_TRUE(main.has_value());
+      activate(*main);
+      keyboard({"key", "alt+F4"});
+    }
+    const std::optional<int> status = ended();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    if (end.signal) {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == end.signal) << "status " << *status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    }
   }
 
   // Makes a window the active one, as a click on it would.
@@ -453,32 +479,12 @@ TEST_F(ProgramOnADesktop, AFocusedButtonShowsItsFocusRectangle) {
 }
 
 // Ways the program ends while its preview is open: each leaves no page file.
-struct End {
-  const char* what;
-  int signal;  // 0: the main window is closed
-};
-
 class ProgramEndsWithThePreviewOpen : public ProgramOnADesktop, public ::testing::WithParamInterface<End> {};
 
 TEST_P(ProgramEndsWithThePreviewOpen, AndLeavesNoPageFile) {
   const End end = GetParam();
   ASSERT_TRUE(openPreview()) << "no preview";
-  if (end.signal) {
-    ASSERT_EQ(::kill(pid, end.signal), 0);
-  } else {
-    // The main window's close box, through the window manager.
-    const std::optional<Window> main = xvfb.viewableWindow(kMainTitle);
-    ASSERT_TRUE(main.has_value());
-    activate(*main);
-    keyboard({"key", "alt+F4"});
-  }
-  const std::optional<int> status = ended();
-  ASSERT_TRUE(status.has_value()) << "the program did not end";
-  if (end.signal) {
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == end.signal) << "status " << *status;
-  } else {
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-  }
+  ASSERT_NO_FATAL_FAILURE(endAs(end));
   EXPECT_TRUE(pageFiles(folder).empty()) << "the page file outlived the program";
 }
 
@@ -521,21 +527,7 @@ TEST_P(ProgramOnAListEnds, AndLeavesNothingInTheTemporaryFolder) {
   const End end = GetParam();
   ASSERT_TRUE(waitFor([&] { return xvfb.viewableWindow("P\xC3\xA1gina [1/3]").has_value(); })) << "no preview";
   ASSERT_EQ(pageFiles(folder).size(), 3u);
-  if (end.signal) {
-    ASSERT_EQ(::kill(pid, end.signal), 0);
-  } else {
-    const std::optional<Window> main = xvfb.viewableWindow(kMainTitle);
-    ASSERT_TRUE(main.has_value());
-    activate(*main);
-    keyboard({"key", "alt+F4"});
-  }
-  const std::optional<int> status = ended();
-  ASSERT_TRUE(status.has_value()) << "the program did not end";
-  if (end.signal) {
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == end.signal) << "status " << *status;
-  } else {
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-  }
+  ASSERT_NO_FATAL_FAILURE(endAs(end));
   EXPECT_EQ(made(), std::vector<std::string>{}) << "left behind";
 }
 
