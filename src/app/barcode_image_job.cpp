@@ -30,21 +30,21 @@ bool CREATEBARCODEPNG(const std::string& folder) {
   return makeBarcodePicture(code, folder + kBarcodeImageFile);
 }
 
-bool makeBarcodePicture(const std::string& code, const std::string& file) {
+bool makeBarcodePicture(const std::string& code, const std::string& file, graphics::FileFormat format) {
   TK_PROCEDURE("MAKEBARCODEPICTURE");
   // The old picture goes first, so that a code that cannot be drawn leaves
   // no picture of an earlier code behind; whether there was one is not asked.
   platform::files::removeFile(platform::text::toFileName(file));
   TK_LINE();
-  const barcode::Handle made =
-      barcode::TK_CREATEBARCODE(code, "CODE39", 1, 80, true, file, barcode::Color{0, 0, 0},
-                                barcode::Color{255, 255, 255}, false, false, false);
-  // 1: a picture was drawn and saved; whether the save wrote it is known
-  // only to the graphics functions.
-  const platform::files::Result saved = graphics::lastSaveResult();
-  if (made == 1 && !saved) {
+  // No file named: the barcode function hands over the bitmap, 0 when the
+  // code cannot be drawn (it has told the user).
+  const graphics::OwnedBitmap bitmap(
+      barcode::TK_CREATEBARCODE(code, "CODE39", 1, 80, true, std::nullopt, barcode::Color{0, 0, 0},
+                                barcode::Color{255, 255, 255}, false, false, false));
+  if (bitmap.get() == 0) return true;
+  if (!graphics::GX_BITMAPSAVEFILE(bitmap.get(), file, format)) {
     toolkit::MSGSTOP(std::string(kBarcodeImageNotWritten) + "\r\n" + shownPath(file) + "\r\n" +
-                     platform::text::fromSystemText(saved.reason()));
+                     platform::text::fromSystemText(graphics::lastSaveResult().reason()));
     return false;
   }
   return true;

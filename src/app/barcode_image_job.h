@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "graphics/graphics.h"
+
 namespace app {
 
 inline constexpr const char* kBarcodeImageFile = "BarCode.png";
@@ -26,7 +28,9 @@ inline constexpr const char* kBarcodeImageNotWritten =
 bool CREATEBARCODEPNG(const std::string& folder = "");
 
 // The barcode picture of a code (a Windows-1252 text, as CREATEBARCODEPNG
-// reads it from the box) written to file; the same answers.
-bool makeBarcodePicture(const std::string& code, const std::string& file);
+// reads it from the box) written to file in the format asked; the same
+// answers.
+bool makeBarcodePicture(const std::string& code, const std::string& file,
+                        graphics::FileFormat format = graphics::FORMAT_PNG);
 
 }  // namespace app

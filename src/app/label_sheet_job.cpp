@@ -12,6 +12,7 @@
 
 #include "app/barcode_image_job.h"
 #include "errors/errors.h"
+#include "graphics/graphics.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/cp1252.h"
@@ -220,8 +221,10 @@ JobOutcome PRINTLIST(const std::vector<labels::ListLabel>& labels, const ListOpt
         onThisPage.insert(pictures.extract(kept));
         continue;
       }
-      const std::string file = folder + "code_" + std::to_string(++made) + ".png";
-      if (!makeBarcodePicture(label->code, file)) return std::nullopt;
+      // Read back at once and deleted with its page: a BMP costs neither
+      // compressing nor inflating, which took a third of a long list's time.
+      const std::string file = folder + "code_" + std::to_string(++made) + ".bmp";
+      if (!makeBarcodePicture(label->code, file, graphics::FORMAT_BMP)) return std::nullopt;
       onThisPage.emplace(label->code, file);
     }
     for (const auto& [code, file] : pictures) std::remove(platform::text::toFileName(file).c_str());

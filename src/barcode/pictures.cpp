@@ -33,19 +33,6 @@ class BitmapContext {
   Handle handle_;
 };
 
-// A bitmap released when the scope ends.
-class OwnedBitmap {
- public:
-  explicit OwnedBitmap(Handle bitmap) : bitmap_(bitmap) {}
-  ~OwnedBitmap() { graphics::GX_BITMAPRELEASE(bitmap_); }
-  OwnedBitmap(const OwnedBitmap&) = delete;
-  OwnedBitmap& operator=(const OwnedBitmap&) = delete;
-  Handle get() const { return bitmap_; }
-
- private:
-  Handle bitmap_;
-};
-
 struct Bar {
   double x, y, width, height;
 };
@@ -278,7 +265,7 @@ Handle TK_CREATEBARCODE(const std::string& code, const std::string& type,
 
   const std::string file = fileName.value_or("");
   if (!file.empty()) {
-    OwnedBitmap owned(bitmap);
+    graphics::OwnedBitmap owned(bitmap);
     graphics::GX_BITMAPSAVEFILE(owned.get(), file, graphics::FORMAT_PNG);  // outcome not examined
     return 1;
   }

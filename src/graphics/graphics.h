@@ -54,6 +54,21 @@ bool GX_BITMAPSAVEFILE(Handle bitmap, const std::string& fileName,
                        std::optional<int> formatCode = {});
 void GX_BITMAPRELEASE(Handle bitmap);
 
+// A bitmap released when the scope ends.
+class OwnedBitmap {
+ public:
+  explicit OwnedBitmap(Handle bitmap) : bitmap_(bitmap) {}
+  ~OwnedBitmap() {
+    if (bitmap_ != 0) GX_BITMAPRELEASE(bitmap_);
+  }
+  OwnedBitmap(const OwnedBitmap&) = delete;
+  OwnedBitmap& operator=(const OwnedBitmap&) = delete;
+  Handle get() const { return bitmap_; }
+
+ private:
+  Handle bitmap_;
+};
+
 // A picture's resolution in dots per inch, across and down.
 struct Resolution {
   int x = 0, y = 0;

@@ -123,4 +123,20 @@ TEST_F(BarcodeImageJob, TheSecondRunReplacesTheFirstPicture) {
   EXPECT_EQ(barcode_testing::readWithZxing(barcode_testing::padWithWhite(bars, 10), "Code39"), "SECOND");
 }
 
+// A list's pages take their pictures as BMP files, read back at once: the
+// same pixels as the sheet's PNG, and the same answers.
+TEST_F(BarcodeImageJob, AListsBmpPictureHoldsThePixelsOfTheSheetsPng) {
+  typeCode("AB-123");
+  ASSERT_TRUE(app::CREATEBARCODEPNG());
+  EXPECT_TRUE(app::makeBarcodePicture("AB-123", "code.bmp", graphics::FORMAT_BMP));
+  EXPECT_EQ(testing_support::readFileBytes("code.bmp").substr(0, 2), "BM");
+  const QImage bmp = QImage(QStringLiteral("code.bmp"), "BMP").convertToFormat(QImage::Format_RGB888);
+  ASSERT_FALSE(bmp.isNull());
+  EXPECT_EQ(bmp, picture().convertToFormat(QImage::Format_RGB888));
+
+  EXPECT_TRUE(app::makeBarcodePicture("12#", "code.bmp", graphics::FORMAT_BMP));  // the list goes on
+  EXPECT_FALSE(fs::exists("code.bmp"));
+  EXPECT_EQ(services.boxes.size(), 1u);
+}
+
 }  // namespace
