@@ -3,6 +3,7 @@
 #include <uemf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -154,11 +155,40 @@ QImage decodeDib(const Record& record, std::uint32_t offBmi, std::uint32_t cbBmi
 
 namespace {
 
+constexpr std::size_t kMostColours = 256;
+
+// Where each colour of a palette stands in it. A colour's last place is
+// remembered by a hash of the colour, so a picture of many colours (the
+// smoothed text of a barcode has a hundred greys) is not searched through
+// the palette at every change of colour.
+class ColourPlaces {
+ public:
+  explicit ColourPlaces(const std::vector<QRgb>& palette) : palette_(palette) {}
+
+  // The colour's place, or the palette's size when it holds no such colour.
+  std::size_t find(QRgb colour) {
+    std::uint8_t& remembered = remembered_[slot(colour)];
+    if (remembered < palette_.size() && palette_[remembered] == colour) return remembered;
+    const auto place =
+        static_cast<std::size_t>(std::find(palette_.begin(), palette_.end(), colour) - palette_.begin());
+    if (place < palette_.size()) remembered = static_cast<std::uint8_t>(place);
+    return place;
+  }
+
+ private:
+  static std::size_t slot(QRgb colour) {
+    return (colour ^ (colour >> 8) ^ (colour >> 16)) & (kMostColours - 1);
+  }
+
+  const std::vector<QRgb>& palette_;
+  std::array<std::uint8_t, kMostColours> remembered_{};
+};
+
 // The colours of an opaque picture in the order they first appear; empty
 // when it has more than a palette holds.
 std::vector<QRgb> paletteOf(const QImage& rgb) {
-  constexpr std::size_t kMostColours = 256;
   std::vector<QRgb> colours;
+  ColourPlaces places(colours);
   QRgb last = 0;
   const int width = rgb.width(), height = rgb.height();
   for (int y = 0; y < height; ++y) {
@@ -167,7 +197,7 @@ std::vector<QRgb> paletteOf(const QImage& rgb) {
       const QRgb pixel = line[x] | 0xFF000000u;
       if (!colours.empty() && pixel == last) continue;
       last = pixel;
-      if (std::find(colours.begin(), colours.end(), pixel) != colours.end()) continue;
+      if (places.find(pixel) < colours.size()) continue;
       if (colours.size() == kMostColours) return {};
       colours.push_back(pixel);
     }
@@ -199,6 +229,7 @@ Dib encodeDib(const QImage& source) {
     quad[3] = 0;
   }
   dib.bits.assign(size, 0);
+  ColourPlaces places(palette);
   std::size_t index = 0;  // the palette index of the last colour looked up
   for (int y = 0; y < height; ++y) {
     const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
@@ -212,7 +243,7 @@ Dib encodeDib(const QImage& source) {
         continue;
       }
       if (palette[index] != pixel) {
-        index = static_cast<std::size_t>(std::find(palette.begin(), palette.end(), pixel) - palette.begin());
+        index = places.find(pixel);
       }
       const auto value = static_cast<unsigned>(index);
       switch (bits) {
