@@ -215,14 +215,16 @@ void WindowWidget::changeEvent(QEvent* event) {
 }
 
 void WindowWidget::followFrame() {
-  // A maximised or full-screen window has the size the window manager
-  // gives it, in a frame of that state.
-  if (!topLevel_ || isMaximized() || isFullScreen()) return;
+  // Only the first frame is fitted. Later frames come with the window
+  // manager's own states, which size the window themselves: a maximised
+  // window's frame arrives before its state does, and fitting it shrank the
+  // window back from the maximise box.
+  if (!topLevel_ || !frame_.isNull() || isMaximized() || isFullScreen()) return;
   QRect inner = geometry();
   QRect whole = frameGeometry();
   QMargins frame(inner.left() - whole.left(), inner.top() - whole.top(),
                  whole.right() - inner.right(), whole.bottom() - inner.bottom());
-  if (frame != frame_) {  // the window manager has framed the window
+  if (!frame.isNull()) {  // the window manager has framed the window
     fitFrame();
     if (centred_) centre();
   }
