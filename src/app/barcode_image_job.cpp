@@ -42,9 +42,9 @@ bool makeBarcodePicture(const std::string& code, const std::string& file, graphi
       barcode::TK_CREATEBARCODE(code, "CODE39", 1, 80, true, std::nullopt, barcode::Color{0, 0, 0},
                                 barcode::Color{255, 255, 255}, false, false, false));
   if (bitmap.get() == 0) return true;
-  if (!graphics::GX_BITMAPSAVEFILE(bitmap.get(), file, format)) {
+  if (const platform::files::Result saved = graphics::saveBitmapFile(bitmap.get(), file, format); !saved) {
     toolkit::MSGSTOP(std::string(kBarcodeImageNotWritten) + "\r\n" + shownPath(file) + "\r\n" +
-                     platform::text::fromSystemText(graphics::lastSaveResult().reason()));
+                     platform::text::fromSystemText(saved.reason()));
     return false;
   }
   return true;

@@ -21,8 +21,6 @@ namespace {
 
 void (*g_releaseAllWindows)() = nullptr;
 
-thread_local platform::files::Result lastSave;
-
 // Numbers reach the core operations cut to whole numbers toward zero; values
 // beyond the range of an int stop at its ends.
 int truncated(double value) {
@@ -298,13 +296,13 @@ void GX_DRAW_HDC_TEXTOUT(Handle context, int column, int row, const std::string&
 }
 
 bool GX_BMP_SAVEFILE(Handle bitmap, const std::string& fileName, int formatCode) {
-  const QImage* image = gdi::bitmapImage(bitmap);
-  lastSave = image ? internal::savePicture(*image, fileName, formatCode)
-                   : platform::files::Result::failure(EBADF);
-  return lastSave.ok();
+  return saveBitmapFile(bitmap, fileName, formatCode).ok();
 }
 
-platform::files::Result lastSaveResult() { return lastSave; }
+platform::files::Result saveBitmapFile(Handle bitmap, const std::string& fileName, int formatCode) {
+  const QImage* image = gdi::bitmapImage(bitmap);
+  return image ? internal::savePicture(*image, fileName, formatCode) : platform::files::Result::failure(EBADF);
+}
 
 platform::files::Result savePictureFile(Handle bitmap, const std::string& path, int formatCode,
                                         Resolution resolution) {

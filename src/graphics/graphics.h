@@ -86,11 +86,10 @@ platform::files::Result savePictureFile(Handle bitmap, const std::string& path, 
 // of the code, kept in memory; empty when it cannot be made.
 QByteArray bitmapFileBytes(Handle bitmap, int formatCode);
 
-// Why the last GX_BITMAPSAVEFILE (or GX_BMP_SAVEFILE) of this thread wrote
-// nothing: the system's error and its text, or success when it wrote the
-// file. Callers that must tell the user why a picture is missing read it
-// right after the save.
-platform::files::Result lastSaveResult();
+// Writes a bitmap as GX_BITMAPSAVEFILE does, under the same program-text
+// name, and says why it wrote nothing: the system's error and its text, for
+// callers that must tell the user why a picture is missing.
+platform::files::Result saveBitmapFile(Handle bitmap, const std::string& fileName, int formatCode);
 
 // The fatal usage error of GX_DELETEDC releases every window of the toolkit
 // before the program ends; the toolkit installs that release here.

@@ -240,20 +240,20 @@ TEST_F(Saving, ReplacesAnExistingFileWholeAndLeavesNothingElse) {
   graphics::GX_BITMAPRELEASE(bitmap);
 }
 
-// Each save leaves why it wrote nothing for the caller who must tell the
-// user: the system's error, the code's, or success.
-TEST_F(Saving, TheLastSaveTellsWhyItWroteNothing) {
+// A save tells why it wrote nothing, for the caller who must tell the user:
+// the system's error, the code's, or success.
+TEST_F(Saving, ASaveTellsWhyItWroteNothing) {
   Handle bitmap = samplePicture();
   struct Case { std::string file; int code; int error; };
   for (const Case& c : {Case{path("missing-folder/x.png"), 4, ENOENT}, Case{path("ok.png"), 4, 0},
                         Case{path(std::string(300, 'n') + ".png"), 4, ENAMETOOLONG},
                         Case{path("none.png"), 5, EINVAL}}) {
     SCOPED_TRACE(c.file.substr(0, 60));
+    EXPECT_EQ(graphics::saveBitmapFile(bitmap, c.file, c.code).error(), c.error);
     EXPECT_EQ(graphics::GX_BITMAPSAVEFILE(bitmap, c.file, c.code), c.error == 0);
-    EXPECT_EQ(graphics::lastSaveResult().error(), c.error);
   }
+  EXPECT_EQ(graphics::saveBitmapFile(0, path("none.png"), 4).error(), EBADF);
   EXPECT_FALSE(graphics::GX_BITMAPSAVEFILE(0, path("none.png"), 4));
-  EXPECT_EQ(graphics::lastSaveResult().error(), EBADF);
   graphics::GX_BITMAPRELEASE(bitmap);
 }
 
