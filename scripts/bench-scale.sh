@@ -21,18 +21,7 @@ parts=("$@")
 sizes=${SIZES:-"1000 14000 100000"}
 cd "$root"
 
-program=${LABELSHEET:-}
-if [ -z "$program" ]; then
-  dir="$root/build-release"
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")} CCACHE_NOHASHDIR=1
-  launcher=()
-  command -v ccache >/dev/null &&
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLABELSHEET_TESTS=OFF \
-    "${launcher[@]}" >/dev/null
-  cmake --build "$dir" --target labelsheet >/dev/null
-  program="$dir/src/app/labelsheet"
-fi
+program=${LABELSHEET:-$(bash "$root/scripts/release-program.sh")}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
