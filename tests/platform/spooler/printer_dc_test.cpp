@@ -97,6 +97,17 @@ QRect darkArea(const QImage& image) {
   return box;
 }
 
+// Independent readers take a PDF as sound: its font a subset named as one
+// (embedded, a subset, Unicode), and qpdf's check passes.
+void expectSoundPdf(const std::string& file) {
+  const std::string fonts = run("pdffonts", {QString::fromStdString(file)});
+  EXPECT_THAT(fonts, testing::ContainsRegex("[A-Z]{6}\\+[^ ]+ +CID TrueType +Identity-H +yes +yes +yes")) << fonts;
+  QProcess check;
+  check.start("qpdf", {"--check", QString::fromStdString(file)});
+  ASSERT_TRUE(check.waitForFinished(60000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+}
+
 std::vector<fs::path> filesIn(const std::string& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
@@ -394,13 +405,7 @@ TEST_F(PrinterDc, ADocumentPrintedToAFileIsTheDocumentThePrinterWouldGet) {
   EXPECT_THAT(run("pdfinfo", {QString::fromStdString(file)}), testing::HasSubstr("595 x 842 pts (A4)"));
   const QImage pixels = render(file, 1, 600, QRect(0, 0, 1000, 1000), tmp + "/page");
   EXPECT_EQ(darkArea(pixels.copy(500, 750, 300, 150)).translated(500, 750), QRect(550, 800, 200, 60));
-  // Independent readers take it as sound, its font a subset named as one.
-  const std::string fonts = run("pdffonts", {QString::fromStdString(file)});
-  EXPECT_THAT(fonts, testing::ContainsRegex("[A-Z]{6}\\+[^ ]+ +CID TrueType +Identity-H +yes +yes +yes")) << fonts;
-  QProcess check;
-  check.start("qpdf", {"--check", QString::fromStdString(file)});
-  ASSERT_TRUE(check.waitForFinished(60000));
-  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+  expectSoundPdf(file);
 
   // A file that cannot be written: EndDoc says why and leaves nothing.
   const std::string missing = tmp + "/missing/sheet.pdf";
@@ -475,12 +480,7 @@ TEST_F(PrinterDc, ALongDocumentGoesToItsFileAsItIsDrawnAndKeepsOnlyRepeatingPict
   for (const char* page : {"page 1", "page 2", "page 3", "page 4", "page 5"}) {
     EXPECT_NE(text.find(page), std::string::npos) << page;
   }
-  const std::string fonts = run("pdffonts", {QString::fromStdString(file)});
-  EXPECT_THAT(fonts, testing::ContainsRegex("[A-Z]{6}\\+[^ ]+ +CID TrueType +Identity-H +yes +yes +yes")) << fonts;
-  QProcess check;
-  check.start("qpdf", {"--check", QString::fromStdString(file)});
-  ASSERT_TRUE(check.waitForFinished(60000));
-  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+  expectSoundPdf(file);
 
   // page num type width height color comp bpc enc interp object
   const std::string listing = run("pdfimages", {"-list", QString::fromStdString(file)});
