@@ -63,6 +63,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcups is loaded when a printer is first used, so the program's links do
+# not name it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-wine, fonts-liberation2, fontconfig, qt6-image-formats-plugins, qt6-translations-l10n")
+  "libcups2, fonts-wine, fonts-liberation2, fontconfig, qt6-image-formats-plugins, qt6-translations-l10n")
 include(CPack)

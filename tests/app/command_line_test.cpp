@@ -335,6 +335,63 @@ TEST_F(Command, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{}) << "nothing is written";
 }
 
+// The printing system's library is loaded only once a printer is asked for:
+// answering --version or --help, or refusing a command line, does not load
+// it. The dynamic loader's own record of the files it opened tells.
+TEST_F(Command, OnlyAJobThatUsesAPrinterLoadsThePrintingSystemsLibrary) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    bool loads;
+  };
+  const Case cases[] = {{{"--version"}, 0, false},
+                        {{"--help"}, 0, false},
+                        {{"--description", "Caja"}, 2, false},
+                        {sheetOf({"--print"}), 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const std::string record = services.temp + "loader/";
+    fs::remove_all(record);
+    fs::create_directories(record);
+    std::vector<std::string> command{"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + record + "files",
+                                     LABELSHEET_PROGRAM};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const Outcome r = run(command, {}, {}, "env");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::string opened;
+    for (const auto& file : fs::directory_iterator(record)) {
+      std::ifstream in(file.path());
+      opened.append(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_THAT(opened, HasSubstr("libQt6Core.so")) << "the loader's record is read";
+    EXPECT_EQ(opened.find("libcups.so") != std::string::npos, c.loads);
+  }
+}
+
+// A machine whose libcups cannot be loaded has no printing system: a printer
+// is out of reach and said to be, and a PDF is still made (for the built-in
+// printer, which stands in without one).
+TEST_F(Command, WithoutTheLibraryOfThePrintingSystemAPrinterIsOutOfReachAndAPdfIsMade) {
+  const std::string broken = services.temp + "broken-libraries/";
+  fs::create_directories(broken);
+  std::ofstream(broken + "libcups.so.2") << "not a library";
+  const std::string environment = "LD_LIBRARY_PATH=" + broken;
+
+  std::vector<std::string> print{environment, LABELSHEET_PROGRAM};
+  for (const std::string& a : sheetOf({"--print", kQueue})) print.push_back(a);
+  const Outcome printed = run(print, {}, {}, "env");
+  EXPECT_EQ(printed.status, 4);
+  EXPECT_THAT(printed.err, HasSubstr("the printing system (CUPS at libcups.so.2) cannot be reached"));
+
+  std::vector<std::string> pdf{environment, LABELSHEET_PROGRAM};
+  for (const std::string& a : sheetOf({"--pdf", "labels.pdf"})) pdf.push_back(a);
+  const Outcome made = run(pdf, {}, {}, "env");
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_EQ(made.out, "labels.PDF\n");
+  EXPECT_THAT(barcode_testing::runProgram("pdftotext", {folder + "labels.PDF", "-"}).out,
+              HasSubstr("CAJA DE TORNILLOS"));
+}
+
 // The man page as a reader sees it, in lower case, with single blanks.
 std::string renderedManPage() {
   const auto man =

@@ -1,5 +1,6 @@
 #include "platform/spooler/spooler.h"
 
+#include "platform/spooler/libcups.h"
 #include "platform/spooler/spool_job.h"
 
 #include <cups/cups.h>
@@ -26,18 +27,23 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr double kIoTimeoutSeconds = 5.0;
 constexpr int kBuiltinDpi = 300;
 
+// libcups' functions. Every call below is reached only through a
+// destination, a connection or an answer, which exist only once
+// connectScheduler() has loaded the library.
+const internal::LibCups& cups() { return *internal::libcups(); }
+
 struct DestsDeleter {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  void operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestsDeleter>;
 
 struct HttpDeleter {
-  void operator()(http_t* http) const { httpClose(http); }
+  void operator()(http_t* http) const { cups().httpClose(http); }
 };
 using HttpPtr = std::unique_ptr<http_t, HttpDeleter>;
 
 struct InfoDeleter {
-  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+  void operator()(cups_dinfo_t* info) const { cups().cupsFreeDestInfo(info); }
 };
 using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 
@@ -50,9 +56,10 @@ int giveUpOnTimeout(http_t*, void*) { return 0; }
 // answers nothing must not hold the program for minutes. Null when no
 // scheduler can be reached.
 HttpPtr connectScheduler() {
-  HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                            kConnectTimeoutMs, nullptr));
-  if (http) httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
+  if (!internal::libcups()) return {};
+  HttpPtr http(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
+                                   cups().cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
+  if (http) cups().httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
   return http;
 }
 
@@ -60,9 +67,9 @@ HttpPtr connectScheduler() {
 // own look-ups fall back on a connection without any limit, so a scheduler
 // that takes connections and answers nothing is found out first.
 bool schedulerAnswers(http_t* http) {
-  ipp_t* answer = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  ipp_t* answer = cups().cupsDoRequest(http, cups().ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
   if (!answer) return false;
-  ippDelete(answer);
+  cups().ippDelete(answer);
   return true;
 }
 
@@ -71,16 +78,16 @@ bool schedulerAnswers(http_t* http) {
 DestPtr findDestination(const char* name) {
   HttpPtr http = connectScheduler();
   if (!http || !schedulerAnswers(http.get())) return {};
-  return DestPtr(cupsGetNamedDest(http.get(), name, nullptr));
+  return DestPtr(cups().cupsGetNamedDest(http.get(), name, nullptr));
 }
 
 // resource, when given, receives the destination's resource path on the server.
 HttpPtr connect(cups_dest_t* dest, std::string* resource = nullptr) {
   char path[1024] = "";
-  HttpPtr http(cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, path, sizeof path,
-                               nullptr, nullptr));
+  HttpPtr http(cups().cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, path,
+                                      sizeof path, nullptr, nullptr));
   if (resource) *resource = path;
-  if (http) httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
+  if (http) cups().httpSetTimeout(http.get(), kIoTimeoutSeconds, giveUpOnTimeout, nullptr);
   return http;
 }
 
@@ -108,21 +115,21 @@ class PrinterConnection {
   InfoPtr info;
 
   const char* findDefault(const char* option) const {
-    ipp_attribute_t* attr = cupsFindDestDefault(http.get(), dest.get(), info.get(), option);
-    return attr ? ippGetString(attr, 0, nullptr) : nullptr;
+    ipp_attribute_t* attr = cups().cupsFindDestDefault(http.get(), dest.get(), info.get(), option);
+    return attr ? cups().ippGetString(attr, 0, nullptr) : nullptr;
   }
   int findDefaultInteger(const char* option, int fallback) const {
-    ipp_attribute_t* attr = cupsFindDestDefault(http.get(), dest.get(), info.get(), option);
-    return attr ? ippGetInteger(attr, 0) : fallback;
+    ipp_attribute_t* attr = cups().cupsFindDestDefault(http.get(), dest.get(), info.get(), option);
+    return attr ? cups().ippGetInteger(attr, 0) : fallback;
   }
   bool supports(const char* option, const char* value = nullptr) const {
-    if (!value) return cupsFindDestSupported(http.get(), dest.get(), info.get(), option) != nullptr;
-    return cupsCheckDestSupported(http.get(), dest.get(), info.get(), option, value) != 0;
+    if (!value) return cups().cupsFindDestSupported(http.get(), dest.get(), info.get(), option) != nullptr;
+    return cups().cupsCheckDestSupported(http.get(), dest.get(), info.get(), option, value) != 0;
   }
   bool supportsCustomSizes() const {
-    ipp_attribute_t* attr = cupsFindDestSupported(http.get(), dest.get(), info.get(), "media");
-    for (int i = 0; attr && i < ippGetCount(attr); ++i) {
-      const char* media = ippGetString(attr, i, nullptr);
+    ipp_attribute_t* attr = cups().cupsFindDestSupported(http.get(), dest.get(), info.get(), "media");
+    for (int i = 0; attr && i < cups().ippGetCount(attr); ++i) {
+      const char* media = cups().ippGetString(attr, i, nullptr);
       if (media && std::strncmp(media, "custom_min_", 11) == 0) return true;
     }
     return false;
@@ -132,14 +139,14 @@ class PrinterConnection {
     cups_size_t size{};
     if (settings.dmPaperSize == DMPAPER_USER || !mediaForPaper(settings.dmPaperSize)) {
       if (settings.dmPaperWidth <= 0 || settings.dmPaperLength <= 0) return std::nullopt;
-      if (!cupsGetDestMediaBySize(http.get(), dest.get(), info.get(), settings.dmPaperWidth * 10,
-                                  settings.dmPaperLength * 10, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+      if (!cups().cupsGetDestMediaBySize(http.get(), dest.get(), info.get(), settings.dmPaperWidth * 10,
+                                         settings.dmPaperLength * 10, CUPS_MEDIA_FLAGS_DEFAULT, &size))
         return std::nullopt;
       return size;
     }
     auto name = mediaForPaper(settings.dmPaperSize);
-    if (!cupsGetDestMediaByName(http.get(), dest.get(), info.get(), name->c_str(),
-                                CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    if (!cups().cupsGetDestMediaByName(http.get(), dest.get(), info.get(), name->c_str(),
+                                       CUPS_MEDIA_FLAGS_DEFAULT, &size))
       return std::nullopt;
     auto expected = paperSize(settings.dmPaperSize);
     // The closest size the printer offers is not the paper asked for.
@@ -155,19 +162,21 @@ class PrinterConnection {
 void PrinterCloser::operator()(PrinterConnection* printer) const { delete printer; }
 
 std::string unreachableScheduler() {
+  // Without its library the printing system is out of reach wherever it runs.
+  if (!internal::libcups()) return internal::kLibCupsName;
   const HttpPtr http = connectScheduler();
   if (http && schedulerAnswers(http.get())) return {};
-  const std::string server = cupsServer();
+  const std::string server = cups().cupsServer();
   // A local socket is named by its path; a host with its port.
-  return server.empty() || server.front() == '/' ? server : server + ":" + std::to_string(ippPort());
+  return server.empty() || server.front() == '/' ? server : server + ":" + std::to_string(cups().ippPort());
 }
 
 bool builtinPrinterActive() {
   HttpPtr http = connectScheduler();
   if (!http || !schedulerAnswers(http.get())) return true;
   cups_dest_t* dests = nullptr;
-  int count = cupsGetDests2(http.get(), &dests);
-  cupsFreeDests(count, dests);
+  int count = cups().cupsGetDests2(http.get(), &dests);
+  cups().cupsFreeDests(count, dests);
   return count == 0;
 }
 
@@ -176,7 +185,7 @@ std::vector<std::string> printerNames() {
   HttpPtr http = connectScheduler();
   if (!http || !schedulerAnswers(http.get())) return {kBuiltinPrinterName};
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(http.get(), &dests);
+  const int count = cups().cupsGetDests2(http.get(), &dests);
   for (int i = 0; i < count; ++i) {
     // A queue's instances share its printer, and so its correction.
     if (dests[i].instance) continue;
@@ -187,7 +196,7 @@ std::vector<std::string> printerNames() {
       names.push_back(std::move(name));
     }
   }
-  cupsFreeDests(count, dests);
+  cups().cupsFreeDests(count, dests);
   if (names.empty()) names.push_back(kBuiltinPrinterName);
   return names;
 }
@@ -244,18 +253,18 @@ std::optional<DevMode> settingsFromInformation(const PrinterConnection& printer)
   DevMode mode;
   mode.dmPaperSize = static_cast<std::int16_t>(paperForMedia(media));
   cups_size_t size{};
-  if (cupsGetDestMediaByName(printer.http.get(), printer.dest.get(), printer.info.get(), media,
-                             CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+  if (cups().cupsGetDestMediaByName(printer.http.get(), printer.dest.get(), printer.info.get(), media,
+                                    CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
     mode.dmPaperWidth = static_cast<std::int16_t>(size.width / 10);
     mode.dmPaperLength = static_cast<std::int16_t>(size.length / 10);
   }
-  mode.dmOrientation = static_cast<std::int16_t>(
-      orientationFromIpp(printer.findDefaultInteger("orientation-requested", 3)));
+  mode.dmOrientation =
+      static_cast<std::int16_t>(orientationFromIpp(printer.findDefaultInteger("orientation-requested", 3)));
   mode.dmCopies = static_cast<std::int16_t>(printer.findDefaultInteger("copies", 1));
   if (const char* source = printer.findDefault("media-source"))
     mode.dmDefaultSource = static_cast<std::int16_t>(binFromMediaSource(source));
-  mode.dmPrintQuality = static_cast<std::int16_t>(
-      resFromPrintQuality(printer.findDefaultInteger("print-quality", 4)));
+  mode.dmPrintQuality =
+      static_cast<std::int16_t>(resFromPrintQuality(printer.findDefaultInteger("print-quality", 4)));
   const char* color = printer.findDefault("print-color-mode");
   mode.dmColor = static_cast<std::int16_t>(colorFromMode(color ? color : "color"));
   const char* sides = printer.findDefault("sides");
@@ -293,7 +302,7 @@ InfoResult GetPrinterW(PrinterConnection& printer, PrinterInfo2& info) {
   }
   printer.http = connect(printer.dest.get());
   if (!printer.http) return InfoResult::SizeUnknown;
-  printer.info.reset(cupsCopyDestInfo(printer.http.get(), printer.dest.get()));
+  printer.info.reset(cups().cupsCopyDestInfo(printer.http.get(), printer.dest.get()));
   if (!printer.info) return InfoResult::Unreadable;
   info.devMode = settingsFromInformation(printer);
   if (info.devMode) info.devMode->dmFields = supportedFields(printer);
@@ -314,9 +323,9 @@ bool DocumentPropertiesDefaults(PrinterConnection& printer, DevMode& out) {
   auto mode = settingsFromInformation(printer);
   if (!mode) {
     // No paper is marked as the default: take the printer's first one.
-    ipp_attribute_t* media = cupsFindDestSupported(printer.http.get(), printer.dest.get(),
-                                                   printer.info.get(), "media");
-    const char* first = media ? ippGetString(media, 0, nullptr) : nullptr;
+    ipp_attribute_t* media =
+        cups().cupsFindDestSupported(printer.http.get(), printer.dest.get(), printer.info.get(), "media");
+    const char* first = media ? cups().ippGetString(media, 0, nullptr) : nullptr;
     if (!first) return false;
     mode = DevMode{};
     mode->dmPaperSize = static_cast<std::int16_t>(paperForMedia(first));
@@ -347,8 +356,8 @@ bool cupsAccepts(const PrinterConnection& printer, const DevMode& request, const
     if (!value || !printer.supports("orientation-requested", std::to_string(value).c_str())) return false;
   }
   if ((f & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) && !printer.media(merged)) return false;
-  if ((f & DM_COPIES) && (request.dmCopies < 1 ||
-                          !printer.supports("copies", std::to_string(request.dmCopies).c_str())))
+  if ((f & DM_COPIES) &&
+      (request.dmCopies < 1 || !printer.supports("copies", std::to_string(request.dmCopies).c_str())))
     return false;
   if (f & DM_DEFAULTSOURCE) {
     auto source = mediaSourceFor(request.dmDefaultSource);
@@ -398,8 +407,8 @@ bool DocumentPropertiesMerge(PrinterConnection& printer, const DevMode& request,
   if (f & DM_DUPLEX) merged.dmDuplex = request.dmDuplex;
   if (f & DM_COLLATE) merged.dmCollate = request.dmCollate;
 
-  const bool accepted = printer.builtin ? builtinAccepts(request)
-                                        : printer.info && cupsAccepts(printer, request, merged);
+  const bool accepted =
+      printer.builtin ? builtinAccepts(request) : printer.info && cupsAccepts(printer, request, merged);
   if (!accepted) return false;
   merged.dmFields = supportedFields(printer);
   settings = merged;
@@ -413,8 +422,7 @@ int toPixels(int hundredthsOfMm, int dpi) {
   return static_cast<int>(std::lround(hundredthsOfMm * static_cast<double>(dpi) / 2540.0));
 }
 
-gdi::DeviceCaps capsFor(int width, int length, int left, int top, int right, int bottom, int dpiX,
-                        int dpiY) {
+gdi::DeviceCaps capsFor(int width, int length, int left, int top, int right, int bottom, int dpiX, int dpiY) {
   gdi::DeviceCaps caps;
   caps.logPixelsX = dpiX;
   caps.logPixelsY = dpiY;
@@ -446,10 +454,10 @@ std::optional<gdi::DeviceCaps> printerCaps(PrinterConnection& printer, const Dev
     size = *media;
     if (settings.dmPrintQuality > 0) {
       dpiX = dpiY = settings.dmPrintQuality;
-    } else if (ipp_attribute_t* res = cupsFindDestDefault(printer.http.get(), printer.dest.get(),
-                                                          printer.info.get(), "printer-resolution")) {
+    } else if (ipp_attribute_t* res = cups().cupsFindDestDefault(printer.http.get(), printer.dest.get(),
+                                                                 printer.info.get(), "printer-resolution")) {
       ipp_res_t units = IPP_RES_PER_INCH;
-      int x = ippGetResolution(res, 0, &dpiY, &units);
+      int x = cups().ippGetResolution(res, 0, &dpiY, &units);
       dpiX = x;
       if (units == IPP_RES_PER_CM) {
         dpiX = static_cast<int>(std::lround(dpiX * 2.54));
@@ -472,7 +480,7 @@ std::string lastDocumentError;
 
 // What CUPS said of its last request in this thread.
 std::string cupsError() {
-  const char* message = cupsLastErrorString();
+  const char* message = cups().cupsLastErrorString();
   return message && *message ? message : "the print server did not answer";
 }
 
@@ -491,8 +499,7 @@ std::string printToFolder(const std::string& pdfPath) {
   for (int n = 1; n < 1000; ++n) {
     const QString name = folder + QStringLiteral("/labelsheet-") + stamp +
                          (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".pdf");
-    const files::Result copied =
-        files::copyFile(pdfPath, name.toUtf8().toStdString(), files::Existing::Keep);
+    const files::Result copied = files::copyFile(pdfPath, name.toUtf8().toStdString(), files::Existing::Keep);
     if (copied.error() != EEXIST) return copied.ok() ? name.toUtf8().toStdString() : std::string();
   }
   return {};
@@ -501,15 +508,19 @@ std::string printToFolder(const std::string& pdfPath) {
 struct Options {
   int count = 0;
   cups_option_t* list = nullptr;
-  ~Options() { cupsFreeOptions(count, list); }
-  void add(const char* name, const std::string& value) { count = cupsAddOption(name, value.c_str(), count, &list); }
+  ~Options() {
+    if (list) cups().cupsFreeOptions(count, list);
+  }
+  void add(const char* name, const std::string& value) {
+    count = cups().cupsAddOption(name, value.c_str(), count, &list);
+  }
 };
 
 }  // namespace
 
 namespace internal {
 
-void DestinationFree::operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+void DestinationFree::operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
 
 PrinterTarget targetOf(const PrinterConnection& printer) {
   PrinterTarget target;
@@ -517,7 +528,7 @@ PrinterTarget targetOf(const PrinterConnection& printer) {
   target.name = printer.name;
   if (printer.dest) {
     cups_dest_t* copy = nullptr;
-    if (cupsCopyDest(printer.dest.get(), 0, &copy) == 1) target.dest.reset(copy);
+    if (cups().cupsCopyDest(printer.dest.get(), 0, &copy) == 1) target.dest.reset(copy);
   }
   return target;
 }
@@ -532,7 +543,7 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
     job->builtin_ = true;
     return job;
   }
-  if (!target.dest || cupsCopyDest(target.dest.get(), 0, &job->dest_) != 1) {
+  if (!target.dest || cups().cupsCopyDest(target.dest.get(), 0, &job->dest_) != 1) {
     setDocumentError("the printer is not available");
     return {};
   }
@@ -541,7 +552,7 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
     setDocumentError(cupsError());
     return {};
   }
-  job->info_ = cupsCopyDestInfo(http.get(), job->dest_);
+  job->info_ = cups().cupsCopyDestInfo(http.get(), job->dest_);
   if (!job->info_) {
     setDocumentError(cupsError());
     return {};
@@ -558,15 +569,15 @@ std::unique_ptr<SpoolJob> SpoolJob::create(const PrinterTarget& target, const De
 
 SpoolJob::~SpoolJob() {
   cancel();
-  cupsFreeDestInfo(info_);
-  cupsFreeDests(dest_ ? 1 : 0, dest_);
+  if (info_) cups().cupsFreeDestInfo(info_);
+  if (dest_) cups().cupsFreeDests(1, dest_);
 }
 
 void SpoolJob::cancel() {
   if (finished_) return;
   finished_ = true;
   if (builtin_ || id_ <= 0) return;
-  if (HttpPtr http = connect(dest_)) cupsCancelDestJob(http.get(), dest_, id_);
+  if (HttpPtr http = connect(dest_)) cups().cupsCancelDestJob(http.get(), dest_, id_);
 }
 
 bool SpoolJob::send(const std::string& pdfPath) {
@@ -591,7 +602,7 @@ bool SpoolJob::send(const std::string& pdfPath) {
   Options options;
   for (const auto& [name, value] : options_) options.add(name.c_str(), value);
   int id = 0;
-  if (cupsCreateDestJob(http.get(), dest_, info_, &id, title_.c_str(), options.count, options.list) !=
+  if (cups().cupsCreateDestJob(http.get(), dest_, info_, &id, title_.c_str(), options.count, options.list) !=
           IPP_STATUS_OK ||
       id <= 0) {
     setDocumentError(cupsError());
@@ -599,10 +610,10 @@ bool SpoolJob::send(const std::string& pdfPath) {
     return false;
   }
   id_ = id;
-  if (cupsStartDestDocument(http.get(), dest_, info_, id_, title_.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
-      HTTP_STATUS_CONTINUE) {
+  if (cups().cupsStartDestDocument(http.get(), dest_, info_, id_, title_.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+                                   1) != HTTP_STATUS_CONTINUE) {
     setDocumentError(cupsError());
-    cupsCancelDestJob(http.get(), dest_, id_);
+    cups().cupsCancelDestJob(http.get(), dest_, id_);
     finished_ = true;
     return false;
   }
@@ -611,21 +622,23 @@ bool SpoolJob::send(const std::string& pdfPath) {
   while (written && in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     std::streamsize got = in.gcount();
-    if (got > 0 && cupsWriteRequestData(http.get(), buffer.data(), static_cast<std::size_t>(got)) !=
+    if (got > 0 && cups().cupsWriteRequestData(http.get(), buffer.data(), static_cast<std::size_t>(got)) !=
                        HTTP_STATUS_CONTINUE)
       written = false;
   }
   // The scheduler's own answer decides: cupsFinishDestDocument reports the
   // last error of the thread, which stays "OK" when no answer comes at all.
-  ipp_t* response = cupsGetResponse(http.get(), resource.c_str());
+  ipp_t* response = cups().cupsGetResponse(http.get(), resource.c_str());
   const bool answered = response != nullptr;
-  const bool accepted = answered && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-  ippDelete(response);
-  if (!answered) setDocumentError("the print server did not answer");
-  else if (!accepted || !written) setDocumentError(cupsError());
+  const bool accepted = answered && cups().ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  cups().ippDelete(response);
+  if (!answered)
+    setDocumentError("the print server did not answer");
+  else if (!accepted || !written)
+    setDocumentError(cupsError());
   finished_ = true;
   // A scheduler that gave no answer will not take a cancellation either.
-  if (answered && (!accepted || !written)) cupsCancelDestJob(http.get(), dest_, id_);
+  if (answered && (!accepted || !written)) cups().cupsCancelDestJob(http.get(), dest_, id_);
   return accepted && written;
 }
 
