@@ -141,7 +141,7 @@ TEST_F(PreviewWindow, PagingChangesThePageAndBeepsOnlyPastABound) {
     };
     QWidget* window = previewWindow();
     const auto key = [window](Qt::Key k) { return [window, k] { QTest::keyClick(window, k); }; };
-    const auto press = [this](const char* name) {
+    const auto press = [](const char* name) {
       return [name] { static_cast<QToolButton*>(button(name))->click(); };
     };
     const Step steps[] = {
