@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package labelsheet_<version>_amd64.deb from a Release
-# build (build-release) and checks it: its control data and dependencies and
+# build (build-release, or the folder LABELSHEET_RELEASE_DIR names) and
+# checks it: its control data and dependencies and
 # its contents (dpkg-deb), that apt can install it here, and, unpacked into
 # a scratch root, that its program answers --version and makes a sheet
 # without a display, that its man page and desktop entry are sound and that
@@ -20,7 +21,11 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 bash "$root/scripts/setup.sh" >/dev/null
 
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLABELSHEET_TESTS=OFF >/dev/null
+# A folder that already holds a Release build (the test command's, with its
+# tests) is packaged as it is; any other is configured for the program alone.
+if ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$dir/CMakeCache.txt" 2>/dev/null; then
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLABELSHEET_TESTS=OFF >/dev/null
+fi
 cmake --build "$dir" -j "$(nproc)" --target labelsheet man_page changelog
 rm -f "$dir"/labelsheet_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)

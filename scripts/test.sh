@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds labelsheet twice (plain, and with
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both
-# builds, then builds and checks the Debian package (scripts/package.sh, in
-# the program's build-release of run.sh). Any failure, or any sanitizer
-# report, fails the run. The test builds have folders of their own
-# (build-test, build-asan), so switching between the scripts rebuilds
-# nothing needlessly.
+# Sets up the machine, builds labelsheet twice and runs every test in both
+# builds: the plain build (build-test: g++, Release), from which the Debian
+# package is then made and checked (scripts/package.sh), and the sanitizer
+# build (build-asan: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, scripts/sanitizer-build.sh), whose libFuzzer
+# targets are then run (scripts/fuzz.sh). Any failure, or any sanitizer
+# report, fails the run. Two compilers see the code, and each build serves
+# two checks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,24 +21,24 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:dete
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
-run_suite() {
-  local name=$1; shift
-  local dir="$root/build-$name"
-  echo "== $name build"
-  cmake -S "$root" -B "$dir" -G Ninja -DLABELSHEET_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+run_tests() {
+  local name=$1
   echo "== $name tests"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  (cd "$root/build-$name" && ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
-run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite asan -DCMAKE_BUILD_TYPE=Debug -DLABELSHEET_SANITIZE=ON
+echo "== test build"
+cmake -S "$root" -B "$root/build-test" -G Ninja -DLABELSHEET_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-test" -j "$jobs"
+run_tests test
 
-# The Debian package, built from the Release build and checked; installed
-# for real only where asked (CI's throwaway machine).
+# The Debian package, from the same Release build, checked; installed for
+# real only where asked (CI's throwaway machine).
 echo "== Debian package"
-bash scripts/package.sh ${LABELSHEET_INSTALL_PACKAGE:+--install}
+LABELSHEET_RELEASE_DIR="$root/build-test" bash scripts/package.sh ${LABELSHEET_INSTALL_PACKAGE:+--install}
 
-if [ -x scripts/fuzz.sh ]; then
-  bash scripts/fuzz.sh
-fi
+echo "== asan build"
+bash scripts/sanitizer-build.sh
+run_tests asan
+
+bash scripts/fuzz.sh
