@@ -1,7 +1,7 @@
 #pragma once
-// libcups, loaded the first time the printing system is asked anything: a
-// job that only writes files (a PDF, pictures) and --help or --version never
-// load it, nor the libraries it brings (TLS, Kerberos, Avahi, D-Bus).
+// libcups, loaded the first time the printing system is asked anything:
+// --help, --version, a refused command line and the window until a job
+// starts never load it, nor the libraries it brings (TLS, Kerberos, Avahi).
 //
 // The functions keep libcups' own names and types; libcups() gives them once
 // the library is loaded, or nullptr when it cannot be (the printing system
